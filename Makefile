@@ -1,0 +1,33 @@
+# The two commands of the quick start: `make demo` and `make check`. Everything else is CMake.
+BUILD   ?= build
+JOBS    ?= $(shell nproc)
+CONFIG   = cmake -S . -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+.PHONY: demo check deps linux asan test-linux test-asan clean
+
+demo: deps linux
+	cd examples && ../$(BUILD)/linux/fillvar app.conf.template app.conf -Dapp=app.properties
+	@echo "--- examples/app.conf:"
+	@cat examples/app.conf
+
+check: deps test-linux test-asan
+
+deps:
+	@scripts/install-deps
+
+linux:
+	$(CONFIG) -B $(BUILD)/linux >/dev/null
+	cmake --build $(BUILD)/linux -j $(JOBS)
+
+asan:
+	$(CONFIG) -B $(BUILD)/asan -DFILLVAR_SANITIZE=ON >/dev/null
+	cmake --build $(BUILD)/asan -j $(JOBS)
+
+test-linux: linux
+	cd $(BUILD)/linux && ctest --output-on-failure
+
+test-asan: asan
+	cd $(BUILD)/asan && ctest --output-on-failure
+
+clean:
+	rm -rf $(BUILD)

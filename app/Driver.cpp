@@ -1,0 +1,130 @@
+#include "app/Driver.h"
+
+#include "app/DefinitionList.h"
+#include "app/UGlobals.h"
+#include "engine/UTTemplateEngine.h"
+#include "os/OsServices.h"
+#include "util/Console.h"
+#include "util/Exceptions.h"
+
+#include <string>
+
+namespace {
+
+void SetRunFlag(const std::string& argument) {
+    if (argument == "-debug")
+        DebugMode = true;
+    else if (argument == "-quiet")
+        QuietMode = true;
+    else if (argument == "-test")
+        TestMode = true;
+    else if (argument == "-nodate")
+        NoDateMode = true;
+}
+
+bool IsRunFlag(const std::string& argument) {
+    return argument == "-debug" || argument == "-quiet" || argument == "-test" || argument == "-nodate";
+}
+
+// The text of an option after its first two characters.
+std::string OptionRest(const std::string& argument) { return argument.substr(2); }
+
+void TakePositional(const std::string& argument, int& positionalCount) {
+    ++positionalCount;
+    if (positionalCount == 1) {
+        InputFileName = argument;
+        if (!TestMode && !Os::IsExistingFile(argument))
+            throw Exception("File " + argument + " does not exist!");
+    } else if (positionalCount == 2) {
+        OutputFileName = argument;
+    } else {
+        throw Exception("Too many command-line filenames specified (" + argument + ")");
+    }
+}
+
+void TakeArgument(TTemplateEngine& engine, const std::string& argument, int& positionalCount) {
+    const std::string head = argument.substr(0, 2);
+    if (IsRunFlag(argument)) {
+        return; // taken in the first pass
+    } else if (head == "-E") {
+        if (!QuietMode) {
+            WriteLine("");
+            WriteLine("Adding environment variable definitions...");
+        }
+        engine.LoadEnvironment(OptionRest(argument));
+    } else if (head == "-D") {
+        const DefinitionSpec spec = ParseDefinitionSpec(argument);
+        if (!QuietMode) {
+            WriteLine("");
+            WriteLine("Adding definitions \"" + spec.Prefix + "\" from \"" + spec.FileName + "\"...");
+        }
+        engine.LoadDefinitionFile(spec.Prefix, spec.FileName);
+    } else if (head == "-C") {
+        CommandMode = true;
+        CommandTemplate = OptionRest(argument);
+    } else {
+        TakePositional(argument, positionalCount);
+    }
+}
+
+[[noreturn]] void EndAfterFailure(std::unique_ptr<TTemplateEngine>& engine, const std::string& prefix,
+                                  const Exception& failure, std::uint32_t exitCode) {
+    ReportError(prefix + failure.Message());
+    engine.reset();
+    Os::ExitProcess(exitCode);
+}
+
+} // namespace
+
+void LoadConfiguration(std::unique_ptr<TTemplateEngine>& engine) {
+    const int count = Os::ArgumentCount();
+    for (int i = 1; i <= count; ++i)
+        SetRunFlag(Os::ArgumentText(i));
+
+    engine = std::make_unique<TTemplateEngine>();
+    int positionalCount = 0;
+    for (int i = 1; i <= count; ++i)
+        TakeArgument(*engine, Os::ArgumentText(i), positionalCount);
+
+    if (CommandMode && positionalCount > 0)
+        throw Exception("Cannot specify command-line execution and input/output files at the same time");
+    LoadDefinitionList(*engine);
+    WriteProgressLine("Finished loading " + std::to_string(engine->DefinitionCount()) + " definitions");
+}
+
+void RunFillvar() {
+    if (Os::ArgumentCount() == 0) {
+        ShowUsage();
+        Os::ExitProcess(0);
+    }
+
+    std::unique_ptr<TTemplateEngine> engine;
+    try {
+        LoadConfiguration(engine);
+    } catch (const Exception& failure) {
+        EndAfterFailure(engine, "Configuration ERROR!: ", failure, ExitConfigurationError);
+    }
+    if (TestMode)
+        Os::ExitProcess(0);
+
+    try {
+        if (CommandMode) {
+            const std::uint32_t childExitCode = engine->ExecuteCommand(CommandTemplate);
+            engine.reset();
+            Os::ExitProcess(childExitCode);
+        }
+        engine->GenerateFile(InputFileName, OutputFileName);
+    } catch (const Exception& failure) {
+        EndAfterFailure(engine, "File Generation ERROR!: ", failure, ExitGenerationError);
+    }
+    Os::ExitProcess(0);
+}
+
+void EndWithUncaughtException(const char* className, const char* message) {
+    try {
+        Os::WriteStandardError(std::string("Exception ") + className + ": " + message + "\r\n");
+    } catch (...) {
+        // Standard error is gone as well; the exit code still tells.
+    }
+    Os::ExitProcess(1);
+}

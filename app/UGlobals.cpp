@@ -1,0 +1,127 @@
+#include "app/UGlobals.h"
+
+#include "util/Console.h"
+#include "util/Exceptions.h"
+
+// The banner and the usage text are written as they stand: scripts and people compare them whole.
+
+const char* const Banner =
+    "Fillvar v1.27 - Copyright (c) 2026 the Fillvar developers. Free software, without warranty.";
+
+// clang-format off
+const std::array<const char*, 60> UsageLines = {
+    // What Fillvar is.
+    "Fillvar is a utility that generates text files (or executes other commands) by replacing text",
+    "enclosed in placeholders using sets of key-value pairs.",
+    "",
+
+    // The file-generation form.
+    "Usage: (input and output text files)",
+    "       Fillvar <input_file> <output_file>",
+    "                  [-Ddefinition=<definition_file> [-D...]]",
+    "                  [-Eprefix]",
+    "                  [-nodate] [-debug] [-quiet] [-test]",
+    "",
+
+    // The command form.
+    " ...or... (immediate command-line execution)",
+    "",
+    "       Fillvar -C\"command line with arguments\"",
+    "                  [-Ddefinition=<definition_file> [-D...]]",
+    "                  [-Eprefix]",
+    "                  [-nodate] [-debug] [-quiet] [-test]",
+    "",
+
+    // What the two forms do, and the date placeholders.
+    "  The first command above will generate <output_file> using <input_file> as the source and ",
+    "  will replace any string matching ${definition.key} to its value taken from <definition_file>.",
+    "  The second command will replace ${...} placeholders on the passed command line, then it will execute",
+    "  the parsed command as a child process it. The OS exitcode of the child process will be returned as the ",
+    "  exit code of Fillvar.",
+    "",
+    "  Fillvar will also replace strings matching ${dt[+/-n]:<dateformat>} (e.g. ${dt:dd/mm/yyyy}) to the ",
+    "  current date formatted as described in the <dateformat> string. Use +/-n to adjust current date in days",
+    "  (e.g. ${dt-7:dd/mm/yyyy} is a week before today). Accepted date formats are: ",
+    "      d, dd, ddd, dddd, ddddd, dddddd    Different representations of Current Day",
+    "      m, mm, mmm, mmmm                   Current Month",
+    "      yy, yyyy                           Current Year",
+    "      h, hh, n, nn, s, ss, z, zzz        Hours, Minutes, Seconds, Milliseconds",
+    "      t, tt                              Time in Short and Long format",
+    "      am/pm, a/p, ampm                   am or pm for 12-hour clock display",
+    "      e                                  ISO day of week",
+    "      f, ff, fff                         ISO day of year",
+    "      w, ww                              ISO week of year (1=Monday, 7=Sunday)",
+    "      ii, iiii                           ISO year for ISO week",
+    "      'xxxx'                             Text enclosed in quotes is displayed as is",
+    "",
+
+    // The options.
+    "Options:",
+    "  -D : Definition files should have \"key=value\" pairs in each line, similar to Java .properties files",
+    "",
+    "  -E : Use -E to load environment variables using the prefix. Variables in templates should be referred",
+    "       to as: \"prefix.env_var_name\", e.g. -Eenv will match \"env.username\" to the logged on user.",
+    "       NOTE!!! Environment variable names will be converted to lowercase when loaded!",
+    "",
+    "  -C : Use -C to parse and execute a command-line instead of using input and output files.",
+    "       This is useful when you need to parameterize a cmd line in a batch file and replace values on it",
+    "       with values found in definition files.",
+    "",
+
+    // Examples.
+    "  Examples:  fillvar input.txt output.txt -Ddef=file1.txt -Ddef2=file2.txt -Eenv",
+    "             fillvar -C\"dbclient admin/${password.admin}@proddb @script.sql\"",
+    "",
+
+    // The FILLVAR variable.
+    "  To shorten the length of the Fillvar command line you may alternatively set the ",
+    "  environment variable FILLVAR to a comma-separated list of definitions",
+    "  using the following syntax:",
+    "     SET FILLVAR=-Eprefix;-Ddefinition=file;-Ddef2=file2.txt;...",
+    "",
+
+    // The run flags.
+    "  -nodate        Do not replace current date in place of ${dt:<dateformat>}",
+    "  -debug         Debug Mode On",
+    "  -quiet         Quiet Mode - No console output",
+    "  -test          Test Mode to check the definition configuration - no replacements are made",
+};
+// clang-format on
+
+void ShowUsage() {
+    WriteLine("");
+    WriteLine(Banner);
+    WriteLine("");
+    for (const char* line : UsageLines)
+        WriteLine(line);
+}
+
+void ReportError(std::string_view text) {
+    WriteErrorStreamLine(text);
+    WriteLine(text);
+}
+
+namespace {
+// A definition file name is read into a buffer of 256 characters, so a longer name is cut, not
+// refused; the existence test then sees the cut name.
+constexpr std::size_t MaxFileNameLength = 255;
+} // namespace
+
+// A definition spec is "-D", a prefix, "=" and a file name. The prefix may be empty and may hold
+// blanks and periods; it is used as written. The file name is everything after the first "=", cut to
+// 255 characters, neither trimmed nor unquoted: the same spec comes from the command line, where the
+// shell has removed quotes, and from FILLVAR, where they stay part of the name.
+//
+//
+// A spec that fails a check is reported as "<check> (app/UGlobals.cpp, line <n>)". The two checks
+// below stand on lines 120 and 122 of this file, the lines Fillvar has always named, and scripts may
+// match those messages: keep the checks on these lines when editing above, a unit test watches them.
+DefinitionSpec ParseDefinitionSpec(std::string_view spec) {
+    FILLVAR_ASSERT(spec.substr(0, 2) == "-D", "Definition syntax error (-D not found)");
+    const std::size_t equals = spec.find('=');
+    FILLVAR_ASSERT(equals != std::string_view::npos, "Definition syntax error (= not found)");
+    DefinitionSpec result;
+    result.Prefix = std::string(spec.substr(2, equals - 2));
+    result.FileName = std::string(spec.substr(equals + 1, MaxFileNameLength));
+    return result;
+}

@@ -1,0 +1,32 @@
+// What the whole run shares: file names, the command template, the usage text, the error writer and the
+// definition-spec parser. The run flags themselves are in util/RunFlags.h.
+#pragma once
+
+#include "util/RunFlags.h"
+
+#include <array>
+#include <string>
+#include <string_view>
+
+inline std::string InputFileName;   // first positional argument
+inline std::string OutputFileName;  // second positional argument
+inline std::string CommandTemplate; // the last "-C" argument without "-C"
+
+constexpr std::uint32_t ExitConfigurationError = 65535;
+constexpr std::uint32_t ExitGenerationError = 65534;
+
+extern const char* const Banner;
+extern const std::array<const char*, 60> UsageLines;
+
+// Writes an empty line, the banner, an empty line and the usage text.
+void ShowUsage();
+
+// Writes the line to standard error, then to standard output.
+void ReportError(std::string_view text);
+
+struct DefinitionSpec {
+    std::string Prefix;
+    std::string FileName;
+};
+// Splits "-D<prefix>=<file name>"; raises EAssertionFailed when the form is wrong.
+DefinitionSpec ParseDefinitionSpec(std::string_view spec);

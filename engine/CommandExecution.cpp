@@ -1,0 +1,33 @@
+// Running the expanded "-C" command line as a child process.
+#include "engine/UTTemplateEngine.h"
+#include "os/OsServices.h"
+#include "util/Console.h"
+#include "util/Exceptions.h"
+#include "util/RunFlags.h"
+
+namespace {
+// Gives the child's handles back on every path, a failed console write included.
+struct StartedChild {
+    Os::ChildProcess child;
+    ~StartedChild() { Os::CloseChildProcess(child); }
+};
+} // namespace
+
+std::uint32_t TTemplateEngine::ExecuteCommand(const std::string& commandTemplate) const {
+    bool usedSecret = false;
+    const std::string expanded = ExpandText(commandTemplate, &usedSecret);
+    if (DebugMode) {
+        WriteLine("Command Line (Template) : " + commandTemplate);
+        // The parsed line is shown with every secret value masked; the child gets the real one.
+        WriteLine("Command Line (Parsed)   : " + (usedSecret ? ExpandTextShown(commandTemplate) : expanded));
+    }
+    WriteProgressLine("Creating child process \"" + commandTemplate + "\"");
+    StartedChild started;
+    if (const Os::ErrorCode code = Os::StartChildProcess(expanded, started.child); code != 0)
+        throw Exception("Cannot create process for \"" + commandTemplate + "\"\r\nError " + std::to_string(code) +
+                        ":" + Os::SystemErrorText(code));
+    WriteProgressLine("Waiting for child process to finish...");
+    const std::uint32_t exitCode = Os::WaitForChildProcess(started.child);
+    WriteProgressLine("Exit code of child process is " + std::to_string(exitCode) + ". Closing handles...");
+    return exitCode;
+}

@@ -1,0 +1,26 @@
+// Loading the process environment as definitions: NAME=VALUE becomes "<prefix>.name".
+#include "engine/UTTemplateEngine.h"
+#include "util/Environment.h"
+
+namespace {
+constexpr std::size_t MaxValueLength = 65535;
+
+std::string AsciiLowered(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+} // namespace
+
+void TTemplateEngine::LoadEnvironment(const std::string& prefix) {
+    for (const std::string& entry : ReadEnvironmentBlock()) {
+        if (entry.empty() || entry.front() == '=')
+            continue; // the system's hidden entries
+        const std::size_t equals = entry.find('=');
+        if (equals == std::string::npos)
+            continue;
+        AddDefinition(prefix + "." + AsciiLowered(entry.substr(0, equals)),
+                      entry.substr(equals + 1, MaxValueLength));
+    }
+}

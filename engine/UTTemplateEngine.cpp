@@ -1,0 +1,62 @@
+#include "engine/UTTemplateEngine.h"
+
+#include "engine/LineFile.h"
+#include "engine/PlaceholderScan.h"
+#include "engine/SecretKeys.h"
+#include "util/Console.h"
+#include "util/Exceptions.h"
+#include "util/RunFlags.h"
+#include "util/TextRoutines.h"
+
+void TTemplateEngine::AddDefinition(const std::string& key, const std::string& value) {
+    if (DebugMode || TestMode)
+        WriteLine("Adding " + PadRight(key, 42) + " : " + ShownValue(key, value));
+    if (!Definitions.Add(key, value))
+        throw Exception("Duplicate Key found: \"" + key + "\"");
+}
+
+void TTemplateEngine::ExpandInto(std::string_view text, std::string& out, std::string& scratch,
+                                 SecretHandling secrets) const {
+    (void)scratch; // the date pass works in it
+    ScanPlaceholders(text, out, FindKeyPlaceholder, [&](const PlaceholderMatch& match, std::string& to) {
+        const std::ptrdiff_t index = Definitions.Find(match.group1);
+        if (index < 0)
+            return false;
+        const auto entry = static_cast<std::size_t>(index);
+        const bool secret = Definitions.HoldsSecret(entry);
+        if (secret && secrets.used != nullptr)
+            *secrets.used = true;
+        to += (secret && secrets.mask) ? MaskedValue : Definitions.Value(entry);
+        return true;
+    });
+}
+
+std::string TTemplateEngine::ExpandText(std::string_view text, bool* usedSecret) const {
+    std::string out;
+    std::string scratch;
+    ExpandInto(text, out, scratch, SecretHandling{false, usedSecret});
+    return out;
+}
+
+std::string TTemplateEngine::ExpandTextShown(std::string_view text) const {
+    std::string out;
+    std::string scratch;
+    ExpandInto(text, out, scratch, SecretHandling{true, nullptr});
+    return out;
+}
+
+void TTemplateEngine::GenerateFile(const std::string& inputFileName, const std::string& outputFileName) const {
+    WriteProgressLine("Parsing input file \"" + inputFileName + "\" ...");
+    std::string output;
+    {
+        const std::string content = ReadFileContent(inputFileName);
+        output.reserve(content.size() + content.size() / 4);
+        std::string scratch;
+        ForEachLine(content, [&](std::string_view line) {
+            ExpandInto(line, output, scratch, SecretHandling{});
+            output += "\r\n";
+        });
+    }
+    WriteProgressLine("Writing output file \"" + outputFileName + "\" ...");
+    WriteFileContent(outputFileName, output);
+}

@@ -1,0 +1,121 @@
+// Files on POSIX: existence, whole-file read and write, absolute names and error texts.
+#include "os/OsServices.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// Closes the descriptor when the scope ends, on every path.
+struct Descriptor {
+    int fd;
+    ~Descriptor() {
+        if (fd >= 0)
+            close(fd);
+    }
+};
+
+std::string CurrentDirectory() {
+    std::vector<char> buffer(4096);
+    while (getcwd(buffer.data(), buffer.size()) == nullptr) {
+        if (errno != ERANGE)
+            return std::string();
+        buffer.resize(buffer.size() * 2);
+    }
+    return std::string(buffer.data());
+}
+
+// Folds "." and ".." and repeated slashes out of an absolute path, without asking the file system.
+std::string NormalisedPath(const std::string& path) {
+    std::vector<std::string> parts;
+    std::size_t at = 0;
+    while (at <= path.size()) {
+        std::size_t slash = path.find('/', at);
+        if (slash == std::string::npos)
+            slash = path.size();
+        const std::string part = path.substr(at, slash - at);
+        if (part == "..") {
+            if (!parts.empty())
+                parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        at = slash + 1;
+    }
+    std::string result;
+    for (const std::string& part : parts)
+        result += "/" + part;
+    if (result.empty() || (!path.empty() && path.back() == '/' && !parts.empty()))
+        result += "/";
+    return result;
+}
+
+} // namespace
+
+namespace Os {
+
+bool IsExistingFile(const std::string& name) {
+    struct stat status {};
+    return !name.empty() && stat(name.c_str(), &status) == 0 && !S_ISDIR(status.st_mode);
+}
+
+std::string AbsoluteName(const std::string& name) {
+    if (name.empty())
+        return std::string();
+    return NormalisedPath(name.front() == '/' ? name : CurrentDirectory() + "/" + name);
+}
+
+ErrorCode ReadWholeFile(const std::string& name, std::string& content) {
+    content.clear();
+    if (name.empty())
+        return ENOENT;
+    Descriptor file{open(name.c_str(), O_RDONLY | O_CLOEXEC)};
+    if (file.fd < 0)
+        return static_cast<ErrorCode>(errno);
+    struct stat status {};
+    if (fstat(file.fd, &status) == 0 && S_ISDIR(status.st_mode))
+        return EISDIR;
+    if (S_ISREG(status.st_mode) && status.st_size > 0)
+        content.reserve(static_cast<std::size_t>(status.st_size));
+    std::vector<char> chunk(1 << 16);
+    for (;;) {
+        const ssize_t got = read(file.fd, chunk.data(), chunk.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return static_cast<ErrorCode>(errno);
+        if (got == 0)
+            return 0;
+        content.append(chunk.data(), static_cast<std::size_t>(got));
+    }
+}
+
+WriteResult WriteWholeFile(const std::string& name, std::string_view data) {
+    if (name.empty())
+        return {WriteOutcome::CannotCreate, ENOENT};
+    // A file without any write permission is read-only for everybody, root included, as a read-only
+    // file is on Windows: replacing it would be a surprise.
+    struct stat status {};
+    if (stat(name.c_str(), &status) == 0 && S_ISREG(status.st_mode) && (status.st_mode & 0222) == 0)
+        return {WriteOutcome::CannotCreate, EACCES};
+    Descriptor file{open(name.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)};
+    if (file.fd < 0)
+        return {WriteOutcome::CannotCreate, static_cast<ErrorCode>(errno)};
+    while (!data.empty()) {
+        const ssize_t written = write(file.fd, data.data(), data.size());
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return {WriteOutcome::ShortWrite, static_cast<ErrorCode>(written < 0 ? errno : EIO)};
+        data.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return {WriteOutcome::Written, 0};
+}
+
+std::string ErrorText(ErrorCode code) { return std::strerror(static_cast<int>(code)); }
+
+} // namespace Os

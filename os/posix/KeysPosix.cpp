@@ -1,0 +1,57 @@
+// Key comparison on POSIX: characters decoded by the user's LC_CTYPE locale and compared by towlower;
+// bytes that do not decode compare as bytes.
+#include "os/OsServices.h"
+
+#include <cwchar>
+#include <cwctype>
+
+namespace {
+
+// Appends the folded form of one key: each decoded character as its lower-case code in four bytes,
+// each undecodable byte as a marker and the byte, so distinct inputs never collide.
+void AppendFolded(std::string_view key, std::string& folded) {
+    std::mbstate_t state{};
+    std::size_t at = 0;
+    while (at < key.size()) {
+        const auto byte = static_cast<unsigned char>(key[at]);
+        if (byte < 0x80) {
+            const char lower = (byte >= 'A' && byte <= 'Z') ? static_cast<char>(byte - 'A' + 'a') : key[at];
+            folded += lower;
+            ++at;
+            continue;
+        }
+        wchar_t wide = 0;
+        const std::size_t used = std::mbrtowc(&wide, key.data() + at, key.size() - at, &state);
+        if (used == 0 || used > key.size() - at) {
+            state = std::mbstate_t{};
+            folded += '\xFF';
+            folded += key[at];
+            ++at;
+            continue;
+        }
+        const auto lower = static_cast<std::uint32_t>(std::towlower(static_cast<wint_t>(wide)));
+        at += used;
+        if (lower < 0x80) {
+            folded += static_cast<char>(lower); // a sign such as KELVIN folds onto its ASCII letter
+            continue;
+        }
+        folded += '\xFE';
+        for (int shift = 24; shift >= 0; shift -= 8)
+            folded += static_cast<char>((lower >> shift) & 0xFF);
+    }
+}
+
+} // namespace
+
+namespace Os {
+
+std::string FoldedKey(std::string_view key) {
+    std::string folded;
+    folded.reserve(key.size() + 8);
+    AppendFolded(key, folded);
+    return folded;
+}
+
+bool SameKeyText(std::string_view a, std::string_view b) { return FoldedKey(a) == FoldedKey(b); }
+
+} // namespace Os

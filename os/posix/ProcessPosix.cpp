@@ -1,0 +1,68 @@
+// The process on POSIX: arguments as the platform hands them, console streams, exit.
+#include "os/OsServices.h"
+#include "util/Exceptions.h"
+
+#include <cerrno>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+std::vector<std::string> Arguments; // argv, argument 0 included
+
+void WriteAll(int descriptor, std::string_view bytes, const char* streamName) {
+    while (!bytes.empty()) {
+        const ssize_t written = write(descriptor, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            throw EInOutError(std::string("I/O error writing to ") + streamName + ": " +
+                              std::strerror(written < 0 ? errno : EIO));
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+} // namespace
+
+namespace Os {
+
+void StartProcess(int argc, char** argv) {
+    Arguments.assign(argv, argv + argc);
+    std::setlocale(LC_ALL, "");
+    // A closed pipe on standard output must fail the write, not kill the process unannounced.
+    std::signal(SIGPIPE, SIG_IGN);
+}
+
+int ArgumentCount() { return Arguments.empty() ? 0 : static_cast<int>(Arguments.size()) - 1; }
+
+std::string ArgumentText(int index) {
+    if (index <= 0)
+        return ModulePath();
+    if (index >= static_cast<int>(Arguments.size()))
+        return std::string();
+    return Arguments[static_cast<std::size_t>(index)];
+}
+
+std::string ModulePath() {
+    std::string path(4096, '\0');
+    const ssize_t length = readlink("/proc/self/exe", path.data(), path.size());
+    path.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
+    return path;
+}
+
+void WriteStandardOutput(std::string_view bytes) { WriteAll(STDOUT_FILENO, bytes, "standard output"); }
+
+void WriteStandardError(std::string_view bytes) { WriteAll(STDERR_FILENO, bytes, "standard error"); }
+
+void ExitProcess(std::uint32_t code) {
+    // Console lines are written unbuffered, so nothing is left to flush; _exit skips static destructors
+    // that could still run while the engine is in place.
+    std::fflush(nullptr);
+    _exit(static_cast<int>(code)); // the platform passes on the low 8 bits
+}
+
+} // namespace Os

@@ -1,0 +1,30 @@
+#!/usr/bin/env python3
+"""Runs the program tests against one built Fillvar binary and prints 'N passed, N failed'."""
+import argparse
+import os
+import sys
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--binary", required=True, help="the fillvar program to test")
+    parser.add_argument("--wine", action="store_true", help="run a Windows fillvar.exe through wine")
+    parser.add_argument("pattern", nargs="?", default="test_*.py")
+    options = parser.parse_args()
+
+    os.environ["FILLVAR_TEST_BINARY"] = os.path.abspath(options.binary)
+    os.environ["FILLVAR_TEST_WINE"] = "1" if options.wine else ""
+    sys.path.insert(0, HERE)
+    suite = unittest.defaultTestLoader.discover(HERE, pattern=options.pattern, top_level_dir=HERE)
+    result = unittest.TextTestRunner(verbosity=1).run(suite)
+    failed = len(result.failures) + len(result.errors)
+    passed = result.testsRun - failed - len(result.skipped)
+    print(f"{passed} passed, {failed} failed, {len(result.skipped)} skipped")
+    return 0 if result.wasSuccessful() and result.testsRun > 0 else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())

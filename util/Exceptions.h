@@ -1,0 +1,39 @@
+// Fillvar's failures: each carries one message text; only the driver catches them.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+class Exception : public std::runtime_error {
+public:
+    explicit Exception(const std::string& message) : std::runtime_error(message) {}
+    std::string Message() const { return what(); }
+    // The class name, for the diagnostic of an exception that no handler takes.
+    virtual const char* ClassName() const { return "Exception"; }
+};
+
+#define FILLVAR_EXCEPTION_CLASS(Name)                                                                        \
+    class Name : public Exception {                                                                          \
+    public:                                                                                                  \
+        using Exception::Exception;                                                                          \
+        const char* ClassName() const override { return #Name; }                                             \
+    }
+
+FILLVAR_EXCEPTION_CLASS(EAssertionFailed); // a failed check, "<text> (<source>, line <n>)"
+FILLVAR_EXCEPTION_CLASS(EFOpenError);      // a file that cannot be opened for reading
+FILLVAR_EXCEPTION_CLASS(EFCreateError);    // a file that cannot be created for writing
+FILLVAR_EXCEPTION_CLASS(EWriteError);      // a file write that stopped short
+FILLVAR_EXCEPTION_CLASS(EConvertError);    // a number or date that cannot be converted
+FILLVAR_EXCEPTION_CLASS(EInOutError);      // a console stream that cannot be written
+
+#undef FILLVAR_EXCEPTION_CLASS
+
+// Raises EAssertionFailed with the check's text, its source file (relative to the project root, see the
+// build's -fmacro-prefix-map) and its line.
+[[noreturn]] void RaiseAssertion(const char* text, const char* file, int line);
+
+#define FILLVAR_ASSERT(condition, text)                                                                      \
+    do {                                                                                                     \
+        if (!(condition))                                                                                    \
+            RaiseAssertion(text, __FILE__, __LINE__);                                                        \
+    } while (false)

@@ -1,0 +1,33 @@
+#include "util/TextRoutines.h"
+
+#include "os/OsServices.h"
+
+namespace {
+bool IsBlankByte(char c) { return static_cast<unsigned char>(c) <= 32; }
+} // namespace
+
+std::string PadRight(std::string_view text, std::size_t width) {
+    std::string result(text);
+    if (result.size() < width)
+        result.append(width - result.size(), ' ');
+    return result;
+}
+
+std::string TrimBlanks(std::string_view text) {
+    std::size_t first = 0;
+    std::size_t last = text.size();
+    while (first < last && IsBlankByte(text[first]))
+        ++first;
+    while (last > first && IsBlankByte(text[last - 1]))
+        --last;
+    return std::string(text.substr(first, last - first));
+}
+
+std::string TrimmedErrorText(unsigned long code) {
+    std::string text = Os::ErrorText(static_cast<Os::ErrorCode>(code));
+    if (text.size() > 255)
+        text.resize(255); // the system text is read into a 256-character buffer
+    while (!text.empty() && (IsBlankByte(text.back()) || text.back() == '.'))
+        text.pop_back();
+    return text;
+}
