@@ -1,0 +1,73 @@
+#include "engine/PlaceholderScan.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Found {
+    std::size_t start;
+    std::size_t length;
+    std::string group1;
+    bool operator==(const Found&) const = default;
+};
+
+std::vector<Found> AllMatches(std::string_view text) {
+    std::vector<Found> found;
+    std::string ignored;
+    ScanPlaceholders(text, ignored, FindKeyPlaceholder, [&](const PlaceholderMatch& match, std::string&) {
+        found.push_back({match.start, match.length, std::string(match.group1)});
+        return false;
+    });
+    return found;
+}
+
+TEST(PlaceholderScan, FindsMatchesWithTheirOffsetsAndGroups) {
+    EXPECT_EQ(AllMatches("a ${x.y} b ${} c"), (std::vector<Found>{{2, 6, "x.y"}, {11, 3, ""}}));
+    EXPECT_EQ(AllMatches("${a}${b}"), (std::vector<Found>{{0, 4, "a"}, {4, 4, "b"}}));
+    EXPECT_EQ(AllMatches("$${a.x}"), (std::vector<Found>{{1, 6, "a.x"}}));
+    EXPECT_EQ(AllMatches("${ a $ b }"), (std::vector<Found>{{0, 10, " a $ b "}}));
+    EXPECT_EQ(AllMatches("${q${a.x}}"), (std::vector<Found>{{3, 6, "a.x"}}));
+    EXPECT_EQ(AllMatches("${{a.x}}"), std::vector<Found>{});
+    EXPECT_EQ(AllMatches("${a.x"), std::vector<Found>{});
+    EXPECT_EQ(AllMatches("$ {a} $"), std::vector<Found>{});
+    EXPECT_EQ(AllMatches(""), std::vector<Found>{});
+}
+
+// The key pass with a small fixed store, as the engine runs it.
+std::string Expand(std::string_view text, const std::map<std::string, std::string>& values) {
+    std::string out;
+    ScanPlaceholders(text, out, FindKeyPlaceholder, [&](const PlaceholderMatch& match, std::string& to) {
+        const auto found = values.find(std::string(match.group1));
+        if (found == values.end())
+            return false;
+        to += found->second;
+        return true;
+    });
+    return out;
+}
+
+TEST(PlaceholderScan, ReplacesLeftToRightWithoutRescanningInsertedText) {
+    const std::map<std::string, std::string> values = {
+        {"a.x", "1234567890"}, {"a.y", ""}, {"b.y", "B"}, {"v.p", "${b.y}"}, {"a.b", "${"}, {"c.d", "}"}};
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"${a.x}-${a.y}", "1234567890-"},
+        {"${a.x}${a.x}", "12345678901234567890"},
+        {"${q${a.x}}", "${q1234567890}"},
+        {"${a.x", "${a.x"},
+        {"${{a.x}}", "${{a.x}}"},
+        {"$${a.x}", "$1234567890"},
+        {"${a.x}}", "1234567890}"},
+        {"${v.p}", "${b.y}"},       // a value holding a placeholder is inserted literally
+        {"${a.b}b.y${c.d}", "${b.y}"}, // a placeholder formed by two values is not looked up again
+        {"${missing} ${}", "${missing} ${}"},
+        {"no placeholders", "no placeholders"},
+    };
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(Expand(text, values), expected) << text;
+}
+
+} // namespace

@@ -1,0 +1,178 @@
+#include "engine/UTTemplateEngine.h"
+#include "os/OsServices.h"
+#include "util/Exceptions.h"
+#include "util/RunFlags.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Sets run flags for one test and puts them back afterwards.
+class FlagsGuard {
+public:
+    FlagsGuard(bool debug, bool test, bool quiet) {
+        DebugMode = debug;
+        TestMode = test;
+        QuietMode = quiet;
+    }
+    ~FlagsGuard() { DebugMode = TestMode = QuietMode = false; }
+};
+
+std::string Listing(TTemplateEngine& engine, const std::string& key, const std::string& value) {
+    testing::internal::CaptureStdout();
+    engine.AddDefinition(key, value);
+    return testing::internal::GetCapturedStdout();
+}
+
+TEST(TemplateEngine, ListsDefinitionsOnlyInDebugOrTestMode) {
+    TTemplateEngine engine;
+    {
+        FlagsGuard flags(false, false, false);
+        EXPECT_EQ(Listing(engine, "a.quiet", "1"), "");
+    }
+    {
+        FlagsGuard flags(true, false, false);
+        EXPECT_EQ(Listing(engine, "db.name", "orders"),
+                  "Adding db.name" + std::string(35, ' ') + " : orders\r\n");
+    }
+    {
+        FlagsGuard flags(false, true, true); // quiet does not hide the listing
+        const std::string key42(42, 'k');
+        EXPECT_EQ(Listing(engine, key42, "v"), "Adding " + key42 + " : v\r\n");
+        EXPECT_EQ(Listing(engine, "x." + key42, ""), "Adding x." + key42 + " : \r\n");
+    }
+}
+
+TEST(TemplateEngine, SecretValuesAreMaskedInTheListingButUsedWhole) {
+    FlagsGuard flags(true, false, false);
+    TTemplateEngine engine;
+    const std::vector<std::pair<std::string, bool>> keys = {
+        {"db.Password", true}, {"env.github_token", true}, {"x.PASSWD", true},   {"x.pwd", true},
+        {"x.secret", true},    {"x.credentials", true},    {"x.private_key", true}, {"x.ApiKey", true},
+        {"x.api_key", true},   {"x.user", false},          {"x.passage", false}};
+    for (const auto& [key, secret] : keys) {
+        const std::string line = Listing(engine, key, "s3cr3t");
+        EXPECT_EQ(line.substr(line.size() - 2 - (secret ? 8 : 6)), secret ? "********\r\n" : "s3cr3t\r\n") << key;
+    }
+    EXPECT_EQ(Listing(engine, "y.password", ""), "Adding y.password" + std::string(32, ' ') + " : \r\n");
+    EXPECT_EQ(engine.ExpandText("${DB.PASSWORD}/${x.user}"), "s3cr3t/s3cr3t");
+    EXPECT_EQ(engine.ExpandTextShown("${DB.PASSWORD}/${x.user}/${y.password}"), "********/s3cr3t/");
+    bool usedSecret = false;
+    engine.ExpandText("${x.user}", &usedSecret);
+    EXPECT_FALSE(usedSecret);
+    engine.ExpandText("${x.pwd}", &usedSecret);
+    EXPECT_TRUE(usedSecret);
+}
+
+TEST(TemplateEngine, DuplicateKeysDifferingInCaseAreRefused) {
+    TTemplateEngine engine;
+    engine.AddDefinition("a.B", "1");
+    try {
+        engine.AddDefinition("A.b", "2");
+        FAIL() << "no exception";
+    } catch (const Exception& failure) {
+        EXPECT_EQ(failure.Message(), "Duplicate Key found: \"A.b\"");
+    }
+    EXPECT_EQ(engine.DefinitionCount(), 1u);
+    EXPECT_EQ(engine.ExpandText("${a.b}${A.B}"), "11");
+}
+
+// The index must find exactly what a search from the first key under SameKeyText finds.
+TEST(TemplateEngine, KeyIndexAgreesWithLinearSearchUnderAUtf8Locale) {
+    const char* previous = std::setlocale(LC_CTYPE, nullptr);
+    const std::string saved = previous ? previous : "C";
+    ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+
+    const std::vector<std::string> stored = {"db.name", "p.ÄRGER", "p.straße", "p.Ωmega", "p.x\xff", "p.İ"};
+    const std::vector<std::string> probes = {"DB.NAME", "p.ärger",  "P.STRASSE", "p.ωMEGA", "p.X\xff",
+                                             "p.x\xfe", "p.ärger ", "p.i",       "p.İ",     "q.name"};
+    TTemplateEngine engine;
+    for (const std::string& key : stored)
+        engine.AddDefinition(key, "[" + key + "]");
+    for (const std::string& probe : probes) {
+        std::string linear = "${" + probe + "}";
+        for (const std::string& key : stored)
+            if (Os::SameKeyText(key, probe)) {
+                linear = "[" + key + "]";
+                break;
+            }
+        EXPECT_EQ(engine.ExpandText("${" + probe + "}"), linear) << probe;
+    }
+    EXPECT_EQ(engine.ExpandText("${P.ärger}"), "[p.ÄRGER]"); // non-ASCII letters fold too
+    std::setlocale(LC_CTYPE, saved.c_str());
+}
+
+class DefinitionFiles : public testing::Test {
+protected:
+    std::filesystem::path folder = std::filesystem::temp_directory_path() / "fillvar-deffile-test";
+    void SetUp() override { std::filesystem::create_directories(folder); }
+    void TearDown() override { std::filesystem::remove_all(folder); }
+    std::string Write(const std::string& content) {
+        const std::string name = (folder / "defs.txt").string();
+        std::ofstream(name, std::ios::binary) << content;
+        return name;
+    }
+};
+
+TEST_F(DefinitionFiles, LoadsNameValueLinesUnderThePrefix) {
+    TTemplateEngine engine;
+    engine.LoadDefinitionFile("db", Write("name = orders\n"
+                                          "#x=1\n"
+                                          "   #y=2\n"
+                                          "\n"
+                                          "noequals\n"
+                                          "expr = a=b\r\n"
+                                          "key =\n"
+                                          "= v\n"
+                                          "tabs=\t a b \t\n"
+                                          "! bang = not a comment\r"
+                                          "colon: no = separator\n"));
+    EXPECT_EQ(engine.DefinitionCount(), 8u);
+    EXPECT_EQ(engine.ExpandText("${DB.NAME}|${db.#y}|${db.expr}|${db.key}|${db.}|${db.tabs}|${db.! bang}|"
+                                "${db.colon: no}|${db.x}|${db.#x}"),
+              "orders|2|a=b||v|a b|not a comment|separator|${db.x}|${db.#x}");
+}
+
+TEST_F(DefinitionFiles, ByteOrderMarkStaysInTheFirstName) {
+    TTemplateEngine engine;
+    engine.LoadDefinitionFile("p", Write("\xEF\xBB\xBF#c=1\n"));
+    EXPECT_EQ(engine.ExpandText("${p.\xEF\xBB\xBF#c}"), "1");
+}
+
+TEST_F(DefinitionFiles, ValueIsCutTo65535CharactersBeforeTrimming) {
+    TTemplateEngine engine;
+    engine.LoadDefinitionFile("p", Write("v=" + std::string(65534, 'a') + "bc \n"));
+    EXPECT_EQ(engine.ExpandText("${p.v}"), std::string(65534, 'a') + "b");
+}
+
+TEST_F(DefinitionFiles, MissingFileOrFolderDoesNotExist) {
+    TTemplateEngine engine;
+    const std::vector<std::string> names = {(folder / "none.txt").string(), folder.string(), ""};
+    for (const std::string& name : names) {
+        try {
+            engine.LoadDefinitionFile("p", name);
+            ADD_FAILURE() << name;
+        } catch (const Exception& failure) {
+            EXPECT_EQ(failure.Message(), "File " + name + " does not exist!");
+        }
+    }
+}
+
+TEST_F(DefinitionFiles, SameNameTwiceFailsAfterTheFirstIsAdded) {
+    TTemplateEngine engine;
+    try {
+        engine.LoadDefinitionFile("db", Write("Name=1\nname=2\n"));
+        FAIL() << "no exception";
+    } catch (const Exception& failure) {
+        EXPECT_EQ(failure.Message(), "Duplicate Key found: \"db.name\"");
+    }
+    EXPECT_EQ(engine.ExpandText("${db.name}"), "1");
+}
+
+} // namespace
