@@ -7,6 +7,7 @@ import tempfile
 import unittest
 
 BINARY = os.environ.get("FILLVAR_TEST_BINARY", "")
+CHILD = os.environ.get("FILLVAR_TEST_CHILD", "")
 ON_WINE = bool(os.environ.get("FILLVAR_TEST_WINE"))
 EXPECTED = os.path.join(os.path.dirname(os.path.abspath(__file__)), "expected")
 
@@ -65,6 +66,14 @@ class FillvarCase(unittest.TestCase):
         completed = subprocess.run(command, cwd=cwd or self.folder, env=environment, stdin=stdin,
                                    capture_output=True, timeout=120, **popen)
         return Run(completed)
+
+    def absolute(self, name):
+        """A file name in the test folder as Fillvar's messages show it."""
+        return os.path.join(self.folder, name)
+
+    def system_text(self, code):
+        """The system's text for an errno value, as a file message ends with it."""
+        return os.strerror(code).rstrip(" .")
 
     def exit_code(self, code):
         """The exit code a parent sees: Linux passes on the low 8 bits."""

@@ -11,11 +11,13 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--binary", required=True, help="the fillvar program to test")
+    parser.add_argument("--child", default="", help="the test child program for -C tests")
     parser.add_argument("--wine", action="store_true", help="run a Windows fillvar.exe through wine")
     parser.add_argument("pattern", nargs="?", default="test_*.py")
     options = parser.parse_args()
 
     os.environ["FILLVAR_TEST_BINARY"] = os.path.abspath(options.binary)
+    os.environ["FILLVAR_TEST_CHILD"] = os.path.abspath(options.child) if options.child else ""
     os.environ["FILLVAR_TEST_WINE"] = "1" if options.wine else ""
     sys.path.insert(0, HERE)
     suite = unittest.defaultTestLoader.discover(HERE, pattern=options.pattern, top_level_dir=HERE)

@@ -1,0 +1,118 @@
+"""Environment definitions (-E) and the FILLVAR list."""
+from fillvar_case import CONFIGURATION_ERROR, FillvarCase, crlf
+
+ADDING_ENVIRONMENT = crlf("", "Adding environment variable definitions...")
+LIST_ENVIRONMENT = crlf("", "Adding environment variable definitions")
+
+
+def listed(key, value):
+    return "Adding " + key.ljust(42) + " : " + value
+
+
+class EnvironmentDefinitions(FillvarCase):
+    def setUp(self):
+        super().setUp()
+        self.env = {"GREETING": "hi", "BLANKS": "  b  ", "REF": "%GREETING%\\sub", "UNDEF": "%NO_SUCH_VAR%x"}
+
+    def generate(self, template, *options, extra_env=None):
+        self.write("in.txt", template)
+        env = dict(self.env, **(extra_env or {}))
+        run = self.fillvar("-quiet", "in.txt", "out.txt", *options, env=env)
+        self.assertRun(run, 0)
+        return self.read("out.txt")
+
+    def test_names_are_lowered_and_match_in_any_case(self):
+        self.assertEqual(self.generate("${env.greeting} ${ENV.GREETING} ${Env.Blanks}|", "-Eenv"),
+                         crlf("hi hi   b  |"))
+
+    def test_empty_prefix(self):
+        self.assertEqual(self.generate("${.greeting}", "-E"), crlf("hi"))
+
+    def test_references_to_defined_variables_are_expanded(self):
+        self.assertEqual(self.generate("${e.ref} ${e.undef}", "-Ee"), crlf("hi\\sub %NO_SUCH_VAR%x"))
+
+    def test_two_prefixes_give_every_variable_twice(self):
+        self.assertEqual(self.generate("${a.greeting}${b.greeting}", "-Ea", "-Eb"), crlf("hihi"))
+
+    def test_equal_prefixes_fail_at_the_first_variable(self):
+        run = self.fillvar("-Ea", "-Ea", env={"FIRST": "1", "SECOND": "2"})
+        self.assertFailure(run, CONFIGURATION_ERROR, 'Configuration ERROR!: Duplicate Key found: "a.first"',
+                           ADDING_ENVIRONMENT * 2)
+
+    def test_debug_lists_lowered_keys_in_environment_order(self):
+        run = self.fillvar("-test", "-Eenv", env={"MiXed": "v", "Z_LAST": " z "})
+        self.assertRun(run, 0, out=ADDING_ENVIRONMENT + crlf(listed("env.mixed", "v"), listed("env.z_last", " z "),
+                                                             "Finished loading 2 definitions"))
+
+    def test_secret_variables_are_masked_in_the_listing(self):
+        run = self.fillvar("-test", "-quiet", "-Eenv", env={"GITHUB_TOKEN": "abc", "EMPTY_SECRET": ""})
+        self.assertRun(run, 0, out=crlf(listed("env.github_token", "********"), listed("env.empty_secret", "")))
+
+
+class DefinitionList(FillvarCase):
+    def setUp(self):
+        super().setUp()
+        self.write("db.txt", "name=orders\n")
+
+    def configure(self, fillvar_value, *args, extra=None):
+        env = {"GREETING": "hi"}
+        if fillvar_value is not None:
+            env["FILLVAR"] = fillvar_value
+        env.update(extra or {})
+        return self.fillvar("-test", *args, env=env)
+
+    def test_unset_empty_or_only_delimiters_add_nothing(self):
+        for value in (None, "", ";;"):
+            with self.subTest(value=value):
+                self.assertRun(self.configure(value), 0, out=crlf("Finished loading 0 definitions"))
+                # FILLVAR itself is a variable like any other for -E.
+                own = [] if value is None else [listed("e.fillvar", value)]
+                self.assertRun(self.configure(value, "-quiet", "-Ee"), 0, out=crlf(listed("e.greeting", "hi"), *own))
+
+    def test_items_load_after_the_command_line_with_their_own_lines(self):
+        run = self.configure("-Ea;-Ddb=db.txt;", "-quiet", "-Dc=db.txt")
+        self.assertRun(run, 0, out=crlf(listed("c.name", "orders"), listed("a.greeting", "hi"),
+                                        listed("a.fillvar", "-Ea;-Ddb=db.txt;"), listed("db.name", "orders")))
+        run = self.configure("-Ea;;-Ddb=db.txt")
+        self.assertRun(run, 0, out=LIST_ENVIRONMENT + crlf(listed("a.greeting", "hi"), listed("a.fillvar", "-Ea;;-Ddb=db.txt"),
+                                                           "", 'Adding definitions "db" from "db.txt"',
+                                                           listed("db.name", "orders"), "Finished loading 3 definitions"))
+
+    def test_blank_after_delimiter_fails_after_earlier_items(self):
+        run = self.configure("-Ea; -Ddb=db.txt", "-quiet")
+        self.assertFailure(run, CONFIGURATION_ERROR,
+                           "Configuration ERROR!: Definition syntax error (-D not found) (app/UGlobals.cpp, line 120)",
+                           crlf(listed("a.greeting", "hi"), listed("a.fillvar", "-Ea; -Ddb=db.txt")))
+
+    def test_quoted_delimiter_stays_in_the_file_name(self):
+        run = self.configure('-Ddb="my;file.txt"')
+        self.assertFailure(run, CONFIGURATION_ERROR, 'Configuration ERROR!: File "my;file.txt" does not exist!',
+                           crlf("", 'Adding definitions "db" from ""my;file.txt""'))
+
+    def test_comma_does_not_separate(self):
+        run = self.configure("-Ea,-Eb", "-quiet")
+        self.assertRun(run, 0, out=crlf(listed("a,-Eb.greeting", "hi"), listed("a,-Eb.fillvar", "-Ea,-Eb")))
+
+    def test_reference_is_expanded_before_the_split(self):
+        run = self.configure("%LIST%", "-quiet", extra={"LIST": "-Dx=db.txt;-Dy=db.txt"})
+        self.assertRun(run, 0, out=crlf(listed("x.name", "orders"), listed("y.name", "orders")))
+
+    def test_prefix_used_on_the_command_line_is_a_duplicate(self):
+        run = self.configure("-Ddb=db.txt", "-quiet", "-Ddb=db.txt")
+        self.assertFailure(run, CONFIGURATION_ERROR, 'Configuration ERROR!: Duplicate Key found: "db.name"',
+                           crlf(listed("db.name", "orders"), listed("db.name", "orders")))
+
+    def test_long_value_is_read_whole(self):
+        names = [f"n{i:04}.txt" for i in range(120)]
+        for name in names:
+            self.write(name, f"k=v\n")
+        value = ";".join(f"-Dp{i}={name}" for i, name in enumerate(names))
+        self.assertGreater(len(value), 1024)
+        run = self.configure(value, "-quiet")
+        self.assertEqual(run.code, 0, run.err)
+        self.assertEqual(run.out.count(b"\r\n"), 120)
+
+    def test_environment_prefix_is_cut_to_255_characters(self):
+        run = self.configure("-E" + "p" * 300, "-quiet")
+        self.assertEqual(run.code, 0)
+        self.assertTrue(run.out.startswith(crlf(listed("p" * 255 + ".greeting", "hi"))))

@@ -1,0 +1,97 @@
+"""Generating files: exact output bytes, progress lines, listings and file failures."""
+import os
+import stat
+
+from fillvar_case import CONFIGURATION_ERROR, GENERATION_ERROR, FillvarCase, crlf
+
+
+def padded(key, value):
+    return "Adding " + key.ljust(42) + " : " + value
+
+
+class Generation(FillvarCase):
+    def setUp(self):
+        super().setUp()
+        self.write("db.txt", "name = orders\nhost=db1\n")
+        self.write("in.txt", "db=${DB.NAME}@${db.host} ${db.none} ${}\r\n$${db.name}}\n")
+
+    def test_generates_the_output_with_progress_lines(self):
+        run = self.fillvar("in.txt", "out.txt", "-Ddb=db.txt")
+        self.assertRun(run, 0, out=crlf("", 'Adding definitions "db" from "db.txt"...', "Finished loading 2 definitions",
+                                        'Parsing input file "in.txt" ...', 'Writing output file "out.txt" ...'))
+        self.assertEqual(self.read("out.txt"), crlf("db=orders@db1 ${db.none} ${}", "$orders}"))
+
+    def test_debug_lists_definitions_and_quiet_hides_progress(self):
+        listing = crlf(padded("db.name", "orders"), padded("db.host", "db1"))
+        cases = {
+            ("-debug",): crlf("", 'Adding definitions "db" from "db.txt"...') + listing + crlf(
+                "Finished loading 2 definitions", 'Parsing input file "in.txt" ...', 'Writing output file "out.txt" ...'),
+            ("-quiet",): b"",
+            ("-quiet", "-debug"): listing,
+        }
+        for flags, out in cases.items():
+            with self.subTest(flags=flags):
+                self.assertRun(self.fillvar("in.txt", "out.txt", "-Ddb=db.txt", *flags), 0, out=out)
+                self.assertEqual(self.read("out.txt"), crlf("db=orders@db1 ${db.none} ${}", "$orders}"))
+
+    def test_test_mode_lists_and_stops_before_generating(self):
+        run = self.fillvar("-test", "in.txt", "out.txt", "-Ddb=db.txt")
+        self.assertRun(run, 0, out=crlf("", 'Adding definitions "db" from "db.txt"...', padded("db.name", "orders"),
+                                        padded("db.host", "db1"), "Finished loading 2 definitions"))
+        self.assertFalse(os.path.exists(self.path("out.txt")))
+        self.assertRun(self.fillvar("-test", "-quiet", "in.txt", "out.txt", "-Ddb=db.txt"), 0,
+                       out=crlf(padded("db.name", "orders"), padded("db.host", "db1")))
+
+    def test_input_may_be_the_output(self):
+        self.assertEqual(self.fillvar("-quiet", "in.txt", "in.txt", "-Ddb=db.txt").code, 0)
+        self.assertEqual(self.read("in.txt"), crlf("db=orders@db1 ${db.none} ${}", "$orders}"))
+
+
+class LineRules(FillvarCase):
+    CASES = {
+        "empty": (b"", b""),
+        "no final break": (b"abc", b"abc\r\n"),
+        "mixed breaks": (b"a\nb\rc\r\nd", b"a\r\nb\r\nc\r\nd\r\n"),
+        "LF then CR": (b"a\n\rb", b"a\r\n\r\nb\r\n"),
+        "NUL ends the content": (b"one\r\ntw\x00o\r\nthree\r\n", b"one\r\ntw\r\n"),
+        "only CR LF": (b"\r\n", b"\r\n"),
+        "bytes stay bytes": (b"\xef\xbb\xbf\xff\xfe x\t\x01\r\n", b"\xef\xbb\xbf\xff\xfe x\t\x01\r\n"),
+    }
+
+    def test_lines_come_out_with_crlf(self):
+        for name, (content, expected) in self.CASES.items():
+            with self.subTest(name):
+                self.write("in.bin", content)
+                self.assertEqual(self.fillvar("-quiet", "in.bin", "out.bin").code, 0)
+                self.assertEqual(self.read("out.bin"), expected)
+
+
+class FileFailures(FillvarCase):
+    def setUp(self):
+        super().setUp()
+        self.write("in.txt", "x\n")
+        self.progress = crlf("Finished loading 0 definitions", 'Parsing input file "in.txt" ...')
+
+    def create_failure(self, name, code):
+        return f'File Generation ERROR!: Cannot create file "{self.absolute(name)}". {self.system_text(code)}'
+
+    def test_read_only_output_is_kept(self):
+        self.write("out.txt", "keep me")
+        os.chmod(self.path("out.txt"), stat.S_IREAD)
+        run = self.fillvar("in.txt", "out.txt")
+        self.assertFailure(run, GENERATION_ERROR, self.create_failure("out.txt", 13),
+                           self.progress + crlf('Writing output file "out.txt" ...'))
+        self.assertEqual(self.read("out.txt"), b"keep me")
+
+    def test_missing_folder_and_folder_as_output(self):
+        os.mkdir(self.path("dir"))
+        for name, code in (("no/out.txt", 2), ("dir", 21)):
+            with self.subTest(name):
+                run = self.fillvar("in.txt", name)
+                self.assertFailure(run, GENERATION_ERROR, self.create_failure(name, code),
+                                   self.progress + crlf(f'Writing output file "{name}" ...'))
+
+    def test_existing_output_is_replaced(self):
+        self.write("out.txt", "old content that is longer than the new one\n")
+        self.assertEqual(self.fillvar("-quiet", "in.txt", "out.txt").code, 0)
+        self.assertEqual(self.read("out.txt"), b"x\r\n")
