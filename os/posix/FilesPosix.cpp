@@ -94,28 +94,8 @@ ErrorCode ReadWholeFile(const std::string& name, std::string& content) {
     }
 }
 
-WriteResult WriteWholeFile(const std::string& name, std::string_view data) {
-    if (name.empty())
-        return {WriteOutcome::CannotCreate, ENOENT};
-    // A file without any write permission is read-only for everybody, root included, as a read-only
-    // file is on Windows: replacing it would be a surprise.
-    struct stat status {};
-    if (stat(name.c_str(), &status) == 0 && S_ISREG(status.st_mode) && (status.st_mode & 0222) == 0)
-        return {WriteOutcome::CannotCreate, EACCES};
-    Descriptor file{open(name.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)};
-    if (file.fd < 0)
-        return {WriteOutcome::CannotCreate, static_cast<ErrorCode>(errno)};
-    while (!data.empty()) {
-        const ssize_t written = write(file.fd, data.data(), data.size());
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return {WriteOutcome::ShortWrite, static_cast<ErrorCode>(written < 0 ? errno : EIO)};
-        data.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return {WriteOutcome::Written, 0};
+std::string ErrorText(ErrorCode code) {
+    return std::strerror(static_cast<int>(code));
 }
-
-std::string ErrorText(ErrorCode code) { return std::strerror(static_cast<int>(code)); }
 
 } // namespace Os

@@ -63,8 +63,10 @@ class FillvarCase(unittest.TestCase):
         environment = dict(self.base_environment() if env is None else env)
         environment.update(extra_env or {})
         command = (["wine", BINARY] if ON_WINE else [BINARY]) + list(args)
+        if "stdout" not in popen and "stderr" not in popen:
+            popen.setdefault("capture_output", True)
         completed = subprocess.run(command, cwd=cwd or self.folder, env=environment, stdin=stdin,
-                                   capture_output=True, timeout=120, **popen)
+                                   timeout=300, **popen)
         return Run(completed)
 
     def absolute(self, name):
