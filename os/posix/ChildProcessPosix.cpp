@@ -62,8 +62,12 @@ std::uint32_t WaitForChildProcess(const ChildProcess& child) {
     return ExitCodeOf(status);
 }
 
-void CloseChildProcess(ChildProcess& child) { child = ChildProcess{}; }
+void CloseChildProcess(ChildProcess& child) {
+    child = ChildProcess{};
+}
 
-std::string SystemErrorText(ErrorCode code) { return std::string(std::strerror(static_cast<int>(code))) + "\r\n"; }
+std::string SystemErrorText(ErrorCode code) {
+    return std::string(std::strerror(static_cast<int>(code))) + "\r\n";
+}
 
 } // namespace Os

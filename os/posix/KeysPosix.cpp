@@ -52,6 +52,8 @@ std::string FoldedKey(std::string_view key) {
     return folded;
 }
 
-bool SameKeyText(std::string_view a, std::string_view b) { return FoldedKey(a) == FoldedKey(b); }
+bool SameKeyText(std::string_view a, std::string_view b) {
+    return FoldedKey(a) == FoldedKey(b);
+}
 
 } // namespace Os

@@ -37,7 +37,9 @@ void StartProcess(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
 }
 
-int ArgumentCount() { return Arguments.empty() ? 0 : static_cast<int>(Arguments.size()) - 1; }
+int ArgumentCount() {
+    return Arguments.empty() ? 0 : static_cast<int>(Arguments.size()) - 1;
+}
 
 std::string ArgumentText(int index) {
     if (index <= 0)
@@ -54,9 +56,13 @@ std::string ModulePath() {
     return path;
 }
 
-void WriteStandardOutput(std::string_view bytes) { WriteAll(STDOUT_FILENO, bytes, "standard output"); }
+void WriteStandardOutput(std::string_view bytes) {
+    WriteAll(STDOUT_FILENO, bytes, "standard output");
+}
 
-void WriteStandardError(std::string_view bytes) { WriteAll(STDERR_FILENO, bytes, "standard error"); }
+void WriteStandardError(std::string_view bytes) {
+    WriteAll(STDERR_FILENO, bytes, "standard error");
+}
 
 void ExitProcess(std::uint32_t code) {
     // Console lines are written unbuffered, so nothing is left to flush; _exit skips static destructors
