@@ -1,5 +1,6 @@
 // Fillvar's entry point: everything happens in the driver; this only catches what it does not.
 #include "app/Driver.h"
+#include "dates/LocaleSettings.h"
 #include "os/OsServices.h"
 #include "util/Exceptions.h"
 
@@ -7,6 +8,7 @@
 
 int main(int argc, char** argv) {
     Os::StartProcess(argc, argv);
+    LoadDateLocaleSettings();
     try {
         RunFillvar();
     } catch (const Exception& failure) {

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace Os {
@@ -74,6 +76,39 @@ std::uint32_t WaitForChildProcess(const ChildProcess& child);
 void CloseChildProcess(ChildProcess& child);
 // The system's message for an error code exactly as it is shown, its own line break at the end.
 std::string SystemErrorText(ErrorCode code);
+
+// The local date and time of day, to the millisecond, as the system clock shows them now.
+struct LocalTime {
+    std::uint16_t year = 0;
+    std::uint16_t month = 0;
+    std::uint16_t day = 0;
+    std::uint16_t hour = 0;
+    std::uint16_t minute = 0;
+    std::uint16_t second = 0;
+    std::uint16_t millisecond = 0;
+};
+LocalTime ReadLocalTime();
+
+// The user's regional settings as the date settings ask for them. Items carry the numbers of the
+// Windows locale items (29 = date separator, 56 = first month name, ...). An item the locale cannot
+// give is std::nullopt; one it gives as empty is "".
+class LocaleSource {
+public:
+    virtual ~LocaleSource() = default;
+    // The locale the thread works in; 0 when there is none.
+    virtual std::uint32_t ThreadLocale() const = 0;
+    // The whole text of an item.
+    virtual std::optional<std::string> LocaleInfo(std::uint32_t locale, std::uint32_t item) const = 0;
+    // The system's ANSI code page.
+    virtual std::uint32_t AnsiCodePage() const = 0;
+    // The lead-byte ranges (first, last) of a code page; none for a single-byte one.
+    virtual std::vector<std::pair<std::uint8_t, std::uint8_t>> LeadByteRanges(std::uint32_t codePage) const = 0;
+    // A date written with `picture` ("gg", "yy", "yyyy") in the alternate calendar of the thread's locale.
+    virtual std::optional<std::string> AlternateCalendarDate(std::uint16_t year, std::uint16_t month,
+                                                             std::uint16_t day, const std::string& picture) const = 0;
+};
+// The source that reads the user's locale.
+const LocaleSource& UserLocale();
 
 // Ends the process with the 32-bit code; the platform may cut it to fewer bits.
 [[noreturn]] void ExitProcess(std::uint32_t code);
