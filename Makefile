@@ -3,14 +3,14 @@ BUILD   ?= build
 JOBS    ?= $(shell nproc)
 CONFIG   = cmake -S . -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: demo check deps linux asan test-linux test-asan clean
+.PHONY: demo check deps linux asan test-linux test-asan fuzz-smoke clean
 
 demo: deps linux
 	cd examples && ../$(BUILD)/linux/fillvar app.conf.template app.conf -Dapp=app.properties
 	@echo "--- examples/app.conf:"
 	@cat examples/app.conf
 
-check: deps test-linux test-asan
+check: deps test-linux test-asan fuzz-smoke
 
 deps:
 	@scripts/install-deps
@@ -28,6 +28,11 @@ test-linux: linux
 
 test-asan: asan
 	cd $(BUILD)/asan && ctest --output-on-failure
+
+# Every fuzz target for a short while, so a regression in a parser shows up in CI; scripts/fuzz with
+# a longer time is the real fuzzing run.
+fuzz-smoke:
+	scripts/fuzz 20
 
 clean:
 	rm -rf $(BUILD)

@@ -1,0 +1,25 @@
+// The definition-file format: "name = value" lines, "#" comments in the first column, no other syntax.
+#pragma once
+
+#include "engine/LineFile.h"
+#include "util/TextRoutines.h"
+
+#include <string>
+#include <string_view>
+
+// The longest value a definition line can give; longer text is cut before trimming.
+inline constexpr std::size_t MaxDefinitionValueLength = 65535;
+
+// Calls `onDefinition(name, value)` for each definition line of a file's content, in order.
+template <class DefinitionHandler>
+void ForEachDefinition(std::string_view content, DefinitionHandler onDefinition) {
+    ForEachLine(content, [&](std::string_view line) {
+        if (!line.empty() && line.front() == '#')
+            return; // only the very first character makes a comment
+        const std::size_t equals = line.find('=');
+        if (equals == std::string_view::npos)
+            return; // blank lines and lines without "=" add nothing
+        onDefinition(TrimBlanks(line.substr(0, equals)),
+                     TrimBlanks(line.substr(equals + 1, MaxDefinitionValueLength)));
+    });
+}

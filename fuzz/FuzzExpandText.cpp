@@ -1,0 +1,29 @@
+// ExpandText over any text with a few definitions, some holding placeholders of their own: it never
+// fails, and a text without "${" comes back unchanged.
+#include "engine/UTTemplateEngine.h"
+#include "util/RunFlags.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static TTemplateEngine* engine = [] {
+        auto* made = new TTemplateEngine();
+        made->AddDefinition("a.x", "1234567890");
+        made->AddDefinition("a.empty", "");
+        made->AddDefinition("a.nested", "${a.x}${dt:yyyy}");
+        made->AddDefinition("a.fmt", ":yyyy-mm-dd hh:nn:ss.zzz");
+        made->AddDefinition("a.off", "-2147483648");
+        made->AddDefinition("dt:dd.mm", "key wins");
+        return made;
+    }();
+    if (size == 0)
+        return 0;
+    NoDateMode = (data[0] & 1) != 0;
+    const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
+    const std::string expanded = engine->ExpandText(text);
+    if (text.find("${") == std::string::npos && expanded != text)
+        std::abort();
+    return 0;
+}
