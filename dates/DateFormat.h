@@ -1,0 +1,28 @@
+// The date format language: a format text and a date-time value give the text of a date placeholder.
+#pragma once
+
+#include "dates/Calendar.h"
+#include "dates/LocaleSettings.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// The most a rendered format writes; the rest is dropped.
+inline constexpr std::size_t FormatBufferLimit = 256;
+
+// The settings and the locale services a format is written with.
+struct DateFormatLocale {
+    const TDateLocaleSettings& settings;
+    const Os::LocaleSource& source;
+};
+
+// The format written for the value with the process's locale settings; never fails.
+std::string FormatDateText(std::string_view format, DateTimeValue value);
+std::string FormatDateText(std::string_view format, DateTimeValue value, const DateFormatLocale& locale);
+
+// The format with every ISO code outside quotes (e, f, i, w) turned into its number, in double quotes.
+std::string ReplaceIsoCodes(std::string_view format, DateTimeValue value);
+
+// The format with its date, time and name codes written; at most FormatBufferLimit bytes.
+std::string RenderDateFormat(std::string_view format, DateTimeValue value, const DateFormatLocale& locale);
