@@ -15,8 +15,11 @@ std::uint16_t LowUInt16(std::int64_t x) {
     return static_cast<std::uint16_t>(x);
 }
 
+// Judged by the day of the value, so that 0001-01-01 at any time of day (a value just below
+// -693593) is read by the Gregorian calendar like every other day of year 1.
 bool InStandardCalendar(DateTimeValue value) {
-    return value >= ValueOfYear1 && value < ValueOfYear10000;
+    const double day = std::trunc(value);
+    return day >= ValueOfYear1 && day < ValueOfYear10000;
 }
 
 } // namespace

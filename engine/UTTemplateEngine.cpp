@@ -1,5 +1,6 @@
 #include "engine/UTTemplateEngine.h"
 
+#include "dates/DatePass.h"
 #include "engine/LineFile.h"
 #include "engine/PlaceholderScan.h"
 #include "engine/SecretKeys.h"
@@ -17,7 +18,7 @@ void TTemplateEngine::AddDefinition(const std::string& key, const std::string& v
 
 void TTemplateEngine::ExpandInto(std::string_view text, std::string& out, std::string& scratch,
                                  SecretHandling secrets) const {
-    (void)scratch; // the date pass works in it
+    const std::size_t start = out.size();
     ScanPlaceholders(text, out, FindKeyPlaceholder, [&](const PlaceholderMatch& match, std::string& to) {
         const std::ptrdiff_t index = Definitions.Find(match.group1);
         if (index < 0)
@@ -29,6 +30,12 @@ void TTemplateEngine::ExpandInto(std::string_view text, std::string& out, std::s
         to += (secret && secrets.mask) ? MaskedValue : Definitions.Value(entry);
         return true;
     });
+    // The date pass reads the key pass's result; most texts hold no "${dt" and skip it.
+    if (NoDateMode || !MayHoldDatePlaceholder(std::string_view(out).substr(start)))
+        return;
+    scratch.assign(out, start);
+    out.resize(start);
+    ExpandDatePlaceholders(scratch, out, SystemDateClock());
 }
 
 std::string TTemplateEngine::ExpandText(std::string_view text, bool* usedSecret) const {

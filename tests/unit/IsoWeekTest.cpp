@@ -34,6 +34,7 @@ TEST(IsoWeek, KnownWeekDatesAndDaysOfTheYear) {
         {2958466, {52, 9999, 6}, {1, 10000}},         // 10000-01-01, extended calendar
         {2960292, {53, 10004, 5}, {367, 10004}},      // 10004-12-31 in the extended calendar
         {-4989.25, {18, 1886, 1}, {123, 1886}},       // 1886-05-03 06:00
+        {-693593.75, {1, 1, 1}, {1, 1}},              // 0001-01-01 18:00
     };
     for (const WeekCase& c : cases) {
         SCOPED_TRACE(c.value);
@@ -75,6 +76,7 @@ TEST(ExtendedCalendar, YearsBeyondTheStandardCalendar) {
     EXPECT_EQ(ExtendedPartsFromDate(2958831), (ExtendedDate{10000, 12, 31}));
     EXPECT_EQ(ExtendedPartsFromDate(-693594), (ExtendedDate{-1, 12, 30}));
     EXPECT_EQ(ExtendedPartsFromDate(-693593), (ExtendedDate{1, 1, 1}));
+    EXPECT_EQ(ExtendedPartsFromDate(-693593.75), (ExtendedDate{1, 1, 1})); // 0001-01-01 18:00
     EXPECT_EQ(ExtendedPartsFromDate(45356.5), (ExtendedDate{2024, 3, 5}));
     EXPECT_THROW(ExtendedDateFromParts(2023, 2, 29), EConvertError);
     EXPECT_NO_THROW(ExtendedDateFromParts(10000, 2, 31)); // not checked outside 1 to 9999
