@@ -3,7 +3,7 @@ BUILD   ?= build
 JOBS    ?= $(shell nproc)
 CONFIG   = cmake -S . -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: demo check deps linux asan test-linux test-asan fuzz-smoke clean
+.PHONY: demo check deps linux asan test-linux test-asan fuzz-smoke bench clean
 
 demo: deps linux
 	cd examples && ../$(BUILD)/linux/fillvar app.conf.template app.conf -Dapp=app.properties
@@ -33,6 +33,13 @@ test-asan: asan
 # a longer time is the real fuzzing run.
 fuzz-smoke:
 	scripts/fuzz 20
+
+# The benchmarks: Google Benchmark cases, then the whole program against envsubst and cat.
+bench: deps
+	$(CONFIG) -B $(BUILD)/bench -DCMAKE_BUILD_TYPE=Release -DFILLVAR_BENCH=ON -DFILLVAR_TESTS=OFF >/dev/null
+	cmake --build $(BUILD)/bench -j $(JOBS)
+	$(BUILD)/bench/bench/fillvar_benchmarks
+	bench/run-bench $(BUILD)/bench/fillvar
 
 clean:
 	rm -rf $(BUILD)

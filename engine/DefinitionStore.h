@@ -1,5 +1,7 @@
 // The definitions in the order they were added, with keys unique without regard to letter case.
-// A hash index on the folded key finds exactly the entry a search from the first key would find.
+// A hash index on the folded key finds exactly the entry a search from the first key would find; a
+// second index on the key as written answers the common case, a key written exactly as it was
+// defined, without folding: that entry is the one equal key there can be.
 #pragma once
 
 #include <cstddef>
@@ -24,5 +26,11 @@ private:
     std::vector<std::string> Keys;
     std::vector<std::string> Values;
     std::vector<char> Secrets;
-    std::unordered_map<std::string, std::size_t> Index; // folded key -> entry
+    // Lets the exact index be searched with a string_view, without a copy of the key.
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+    std::unordered_map<std::string, std::size_t> Index;                                   // folded key -> entry
+    std::unordered_map<std::string, std::size_t, TextHash, std::equal_to<>> ExactIndex; // key -> entry
 };

@@ -1,28 +1,18 @@
 #include "engine/LineFile.h"
 
-#include "os/OsServices.h"
+#include "engine/OutputStream.h"
 #include "util/Exceptions.h"
 #include "util/TextRoutines.h"
 
-namespace {
 std::string FileMessage(const char* action, const std::string& fileName, Os::ErrorCode code) {
     return std::string(action) + " \"" + Os::AbsoluteName(fileName) + "\". " + TrimmedErrorText(code);
 }
-} // namespace
 
 std::string ReadFileContent(const std::string& fileName) {
     std::string content;
     if (const Os::ErrorCode code = Os::ReadWholeFile(fileName, content); code != 0)
         throw EFOpenError(FileMessage("Cannot open file", fileName, code));
     return content;
-}
-
-void WriteFileContent(const std::string& fileName, std::string_view text) {
-    const Os::WriteResult result = Os::WriteWholeFile(fileName, text);
-    if (result.outcome == Os::WriteOutcome::CannotCreate)
-        throw EFCreateError(FileMessage("Cannot create file", fileName, result.code));
-    if (result.outcome == Os::WriteOutcome::ShortWrite)
-        throw EWriteError("Stream write error");
 }
 
 std::vector<std::string> ReadLineFile(const std::string& fileName) {
@@ -37,5 +27,7 @@ void WriteLineFile(const std::vector<std::string>& lines, const std::string& fil
         text += line;
         text += "\r\n";
     }
-    WriteFileContent(fileName, text);
+    TOutputStream output(fileName);
+    output.Write(text);
+    output.Commit();
 }

@@ -2,6 +2,7 @@
 
 #include "dates/DatePass.h"
 #include "engine/LineFile.h"
+#include "engine/OutputStream.h"
 #include "engine/PlaceholderScan.h"
 #include "engine/SecretKeys.h"
 #include "util/Console.h"
@@ -54,16 +55,23 @@ std::string TTemplateEngine::ExpandTextShown(std::string_view text) const {
 
 void TTemplateEngine::GenerateFile(const std::string& inputFileName, const std::string& outputFileName) const {
     WriteProgressLine("Parsing input file \"" + inputFileName + "\" ...");
-    std::string output;
-    {
-        const std::string content = ReadFileContent(inputFileName);
-        output.reserve(content.size() + content.size() / 4);
-        std::string scratch;
-        ForEachLine(content, [&](std::string_view line) {
-            ExpandInto(line, output, scratch, SecretHandling{});
-            output += "\r\n";
-        });
-    }
+    const std::string content = ReadFileContent(inputFileName);
     WriteProgressLine("Writing output file \"" + outputFileName + "\" ...");
-    WriteFileContent(outputFileName, output);
+    // The expansion goes out in pieces of about a mebibyte: the output is put in place only when
+    // complete, so this is the same as one write, with a fraction of the memory.
+    constexpr std::size_t PieceSize = 1 << 20;
+    TOutputStream output(outputFileName);
+    std::string piece;
+    piece.reserve(PieceSize + 4096);
+    std::string scratch;
+    ForEachLine(content, [&](std::string_view line) {
+        ExpandInto(line, piece, scratch, SecretHandling{});
+        piece += "\r\n";
+        if (piece.size() >= PieceSize) {
+            output.Write(piece);
+            piece.clear();
+        }
+    });
+    output.Write(piece);
+    output.Commit();
 }

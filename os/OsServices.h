@@ -34,13 +34,21 @@ std::string AbsoluteName(const std::string& name);
 // Reads the whole file until its end. Returns 0 or the error code of the failed open.
 ErrorCode ReadWholeFile(const std::string& name, std::string& content);
 
-enum class WriteOutcome { Written, CannotCreate, ShortWrite };
-struct WriteResult {
-    WriteOutcome outcome;
-    ErrorCode code; // the error behind CannotCreate
+// An output file being written: a temporary file beside the target until it is committed, or the
+// target itself when that is no regular file (a device, a pipe). The handle is the platform's.
+struct OutputFile {
+    std::intptr_t handle = -1;
+    std::string target;    // the file finally written
+    std::string temporary; // empty when the target is written directly
 };
-// Creates or empties the file and writes `data` into it.
-WriteResult WriteWholeFile(const std::string& name, std::string_view data);
+// Opens an output file for `name`. Returns 0, or the error code of the failure; the target is untouched.
+ErrorCode CreateOutputFile(const std::string& name, OutputFile& file);
+// Appends bytes. Returns 0, or the error code when fewer bytes could be written.
+ErrorCode WriteOutputFile(OutputFile& file, std::string_view data);
+// Closes the file and puts it in place of the target. Returns 0 or the error code.
+ErrorCode CommitOutputFile(OutputFile& file);
+// Closes the file and removes a temporary file; the target stays as it was. Safe to call twice.
+void DiscardOutputFile(OutputFile& file);
 
 // The system's message text for an error code, as the system gives it.
 std::string ErrorText(ErrorCode code);

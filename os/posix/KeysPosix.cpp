@@ -46,8 +46,17 @@ void AppendFolded(std::string_view key, std::string& folded) {
 namespace Os {
 
 std::string FoldedKey(std::string_view key) {
-    std::string folded;
-    folded.reserve(key.size() + 8);
+    std::string folded(key);
+    bool ascii = true;
+    for (char& c : folded) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+        else if (static_cast<unsigned char>(c) >= 0x80)
+            ascii = false;
+    }
+    if (ascii)
+        return folded; // the common case, lowered in place
+    folded.clear();
     AppendFolded(key, folded);
     return folded;
 }

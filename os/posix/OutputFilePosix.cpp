@@ -1,7 +1,6 @@
-// Writing an output file on POSIX: the text goes to a temporary file beside the target, which is renamed
-// over the target only once everything is written, so a failed run never leaves a half-written file or
-// destroys an input of the same name. Targets that are not regular files (devices, pipes) are written
-// directly.
+// Output files on POSIX: the text goes to a temporary file beside the target, which is renamed over the
+// target only once everything is written, so a failed run never leaves a half-written file or destroys
+// an input of the same name. Targets that are not regular files (devices, pipes) are written directly.
 #include "os/OsServices.h"
 
 #include <cerrno>
@@ -14,45 +13,23 @@
 namespace {
 
 using Os::ErrorCode;
-using Os::WriteOutcome;
-using Os::WriteResult;
+using Os::OutputFile;
 
-WriteResult Failed(WriteOutcome outcome, int code) {
-    return {outcome, static_cast<ErrorCode>(code)};
-}
+ErrorCode LastError() { return static_cast<ErrorCode>(errno); }
 
-// Writes all bytes; false with errno set when the descriptor takes fewer.
-bool WriteAll(int fd, std::string_view data) {
-    while (!data.empty()) {
-        const ssize_t written = write(fd, data.data(), data.size());
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0) {
-            if (written == 0)
-                errno = EIO;
-            return false;
-        }
-        data.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
-
-WriteResult WriteDirectly(const std::string& name, std::string_view data) {
-    const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+ErrorCode OpenDirectly(OutputFile& file) {
+    const int fd = open(file.target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0)
-        return Failed(WriteOutcome::CannotCreate, errno);
-    const bool written = WriteAll(fd, data);
-    const int writeError = errno;
-    close(fd);
-    return written ? WriteResult{WriteOutcome::Written, 0} : Failed(WriteOutcome::ShortWrite, writeError);
+        return LastError();
+    file.handle = fd;
+    return 0;
 }
 
 // The file a name finally denotes: a symbolic link is followed, so the link itself stays a link.
 std::string ResolvedTarget(const std::string& name) {
     char resolved[PATH_MAX];
     struct stat link {};
-    if (lstat(name.c_str(), &link) == 0 && S_ISLNK(link.st_mode) &&
-        realpath(name.c_str(), resolved) != nullptr)
+    if (lstat(name.c_str(), &link) == 0 && S_ISLNK(link.st_mode) && realpath(name.c_str(), resolved) != nullptr)
         return resolved;
     return name;
 }
@@ -70,13 +47,12 @@ mode_t NewFileMode() {
     return 0666 & ~mask;
 }
 
-// Writes a complete temporary file with the target's permissions, then renames it over the target.
-WriteResult ReplaceWhole(const std::string& target, const struct stat* existing, std::string_view data) {
-    const std::string folder = FolderOf(target);
-    std::string temporary = folder + "/.fillvar-XXXXXX";
+// A temporary file beside the target, with the permissions the target has or a new file would get.
+ErrorCode OpenTemporary(OutputFile& file, const struct stat* existing) {
+    std::string temporary = FolderOf(file.target) + "/.fillvar-XXXXXX";
     const int fd = mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
-        return Failed(WriteOutcome::CannotCreate, errno);
+        return LastError();
     if (existing != nullptr) {
         fchmod(fd, existing->st_mode & 07777);
         if (fchown(fd, existing->st_uid, existing->st_gid) != 0) {
@@ -85,51 +61,78 @@ WriteResult ReplaceWhole(const std::string& target, const struct stat* existing,
     } else {
         fchmod(fd, NewFileMode());
     }
-    const bool written = WriteAll(fd, data) && fsync(fd) == 0;
-    const int writeError = errno;
-    close(fd);
-    if (!written) {
-        unlink(temporary.c_str());
-        return Failed(WriteOutcome::ShortWrite, writeError);
-    }
-    if (rename(temporary.c_str(), target.c_str()) != 0) {
-        const int renameError = errno;
-        unlink(temporary.c_str());
-        return Failed(WriteOutcome::CannotCreate, renameError);
-    }
-    return {WriteOutcome::Written, 0};
+    file.handle = fd;
+    file.temporary = temporary;
+    return 0;
 }
 
 } // namespace
 
 namespace Os {
 
-WriteResult WriteWholeFile(const std::string& name, std::string_view data) {
+ErrorCode CreateOutputFile(const std::string& name, OutputFile& file) {
+    file = OutputFile{};
     if (name.empty())
-        return Failed(WriteOutcome::CannotCreate, ENOENT);
-    const std::string target = ResolvedTarget(name);
+        return ENOENT;
+    file.target = ResolvedTarget(name);
     struct stat status {};
-    if (stat(target.c_str(), &status) != 0) {
+    if (stat(file.target.c_str(), &status) != 0) {
         if (errno != ENOENT)
-            return Failed(WriteOutcome::CannotCreate, errno);
+            return LastError();
         struct stat link {};
-        if (lstat(target.c_str(), &link) == 0)
-            return WriteDirectly(target, data); // a link to nothing yet: create the file it names
-        return ReplaceWhole(target, nullptr, data);
+        if (lstat(file.target.c_str(), &link) == 0)
+            return OpenDirectly(file); // a link to nothing yet: create the file it names
+        return OpenTemporary(file, nullptr);
     }
     if (S_ISDIR(status.st_mode))
-        return Failed(WriteOutcome::CannotCreate, EISDIR);
+        return EISDIR;
     if (!S_ISREG(status.st_mode))
-        return WriteDirectly(target, data);
+        return OpenDirectly(file);
     // A file without any write permission is read-only for everybody, root included, as a read-only
     // file is on Windows; so is one this user may not write.
-    if ((status.st_mode & 0222) == 0 || access(target.c_str(), W_OK) != 0)
-        return Failed(WriteOutcome::CannotCreate, EACCES);
-    const WriteResult replaced = ReplaceWhole(target, &status, data);
+    if ((status.st_mode & 0222) == 0 || access(file.target.c_str(), W_OK) != 0)
+        return EACCES;
+    const ErrorCode code = OpenTemporary(file, &status);
     // A writable file in a folder where no new file may be made is still written, in place.
-    if (replaced.outcome == WriteOutcome::CannotCreate && (replaced.code == EACCES || replaced.code == EPERM))
-        return WriteDirectly(target, data);
-    return replaced;
+    if (code == EACCES || code == EPERM || code == EROFS)
+        return OpenDirectly(file);
+    return code;
+}
+
+ErrorCode WriteOutputFile(OutputFile& file, std::string_view data) {
+    while (!data.empty()) {
+        const ssize_t written = write(static_cast<int>(file.handle), data.data(), data.size());
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return written < 0 ? LastError() : EIO;
+        data.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return 0;
+}
+
+ErrorCode CommitOutputFile(OutputFile& file) {
+    // No fsync: the rename already keeps a failed or interrupted run from touching the target, and
+    // forcing every output to disk would cost more than the whole expansion.
+    const int closed = close(static_cast<int>(file.handle));
+    file.handle = -1;
+    ErrorCode code = closed == 0 ? 0 : LastError();
+    if (code == 0 && !file.temporary.empty() && rename(file.temporary.c_str(), file.target.c_str()) != 0)
+        code = LastError();
+    if (code == 0)
+        file.temporary.clear();
+    else
+        DiscardOutputFile(file);
+    return code;
+}
+
+void DiscardOutputFile(OutputFile& file) {
+    if (file.handle >= 0)
+        close(static_cast<int>(file.handle));
+    file.handle = -1;
+    if (!file.temporary.empty())
+        unlink(file.temporary.c_str());
+    file.temporary.clear();
 }
 
 } // namespace Os

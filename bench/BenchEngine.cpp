@@ -1,0 +1,70 @@
+// Benchmarks of the hot paths: the placeholder scan, the key lookup, ExpandText and FormatDateText.
+#include "dates/DateFormat.h"
+#include "engine/PlaceholderScan.h"
+#include "engine/UTTemplateEngine.h"
+#include "util/RunFlags.h"
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <string>
+
+namespace {
+
+const std::string Line = "k0000042=${env.var_17} some filler text abcde ${env.VAR_03} tail";
+
+// An engine with `definitions` keys; the ones the line uses are among them.
+TTemplateEngine& EngineWith(int definitions) {
+    static std::map<int, TTemplateEngine> engines;
+    auto [where, made] = engines.try_emplace(definitions);
+    if (made)
+        for (int i = 0; i < definitions; ++i) {
+            const std::string number = (i < 10 ? "0" : "") + std::to_string(i);
+            const std::string key = std::string(i < 100 ? "env.var_" : "env.extra_").append(number);
+            where->second.AddDefinition(key, std::string("value ").append(number));
+        }
+    return where->second;
+}
+
+void Scan(benchmark::State& state) {
+    for (auto _ : state) {
+        std::size_t found = 0;
+        std::size_t at = 0;
+        while (const auto match = FindKeyPlaceholder(Line, at)) {
+            at = match->start + match->length;
+            ++found;
+        }
+        benchmark::DoNotOptimize(found);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Line.size()));
+}
+BENCHMARK(Scan);
+
+void ExpandLine(benchmark::State& state) {
+    NoDateMode = true;
+    const TTemplateEngine& engine = EngineWith(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(engine.ExpandText(Line));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Line.size()));
+}
+BENCHMARK(ExpandLine)->Arg(100)->Arg(100000);
+
+void ExpandLineWithDates(benchmark::State& state) {
+    NoDateMode = false;
+    const TTemplateEngine& engine = EngineWith(100);
+    const std::string line = Line + " ${dt-1:yyyy-mm-dd} ${dt:iiii-'W'ww-e}";
+    for (auto _ : state)
+        benchmark::DoNotOptimize(engine.ExpandText(line));
+}
+BENCHMARK(ExpandLineWithDates);
+
+void FormatDate(benchmark::State& state) {
+    const DateTimeValue value = 39521.378553; // 2008-03-14 09:05
+    for (auto _ : state)
+        benchmark::DoNotOptimize(FormatDateText("dddd, d mmmm yyyy hh:nn:ss.zzz iiii-'W'ww-e fff", value));
+}
+BENCHMARK(FormatDate);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,23 @@
+#include "engine/OutputStream.h"
+
+#include "engine/LineFile.h"
+#include "util/Exceptions.h"
+
+TOutputStream::TOutputStream(const std::string& fileName) : FileName(fileName) {
+    if (const Os::ErrorCode code = Os::CreateOutputFile(fileName, File); code != 0)
+        throw EFCreateError(FileMessage("Cannot create file", fileName, code));
+}
+
+TOutputStream::~TOutputStream() { Os::DiscardOutputFile(File); }
+
+void TOutputStream::Write(std::string_view bytes) {
+    if (Os::WriteOutputFile(File, bytes) != 0) {
+        Os::DiscardOutputFile(File);
+        throw EWriteError("Stream write error");
+    }
+}
+
+void TOutputStream::Commit() {
+    if (const Os::ErrorCode code = Os::CommitOutputFile(File); code != 0)
+        throw EFCreateError(FileMessage("Cannot create file", FileName, code));
+}

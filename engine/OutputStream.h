@@ -1,0 +1,26 @@
+// An output file written piece by piece and put in place only when complete.
+#pragma once
+
+#include "os/OsServices.h"
+
+#include <string>
+#include <string_view>
+
+class TOutputStream {
+public:
+    // Opens the output; raises EFCreateError ("Cannot create file ...").
+    explicit TOutputStream(const std::string& fileName);
+    // Leaves the target as it was unless Commit succeeded.
+    ~TOutputStream();
+    TOutputStream(const TOutputStream&) = delete;
+    TOutputStream& operator=(const TOutputStream&) = delete;
+
+    // Appends the bytes; raises EWriteError ("Stream write error") when fewer could be written.
+    void Write(std::string_view bytes);
+    // Puts the written file in place; raises EFCreateError when that fails.
+    void Commit();
+
+private:
+    std::string FileName;
+    Os::OutputFile File;
+};
