@@ -19,7 +19,9 @@ TTemplateEngine& EngineWith(int definitions) {
     auto [where, made] = engines.try_emplace(definitions);
     if (made)
         for (int i = 0; i < definitions; ++i) {
-            const std::string number = (i < 10 ? "0" : "") + std::to_string(i);
+            std::string number = std::to_string(i);
+            if (i < 10)
+                number.insert(number.begin(), '0');
             const std::string key = std::string(i < 100 ? "env.var_" : "env.extra_").append(number);
             where->second.AddDefinition(key, std::string("value ").append(number));
         }
