@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cmath>
-#include <limits>
 
 namespace CalendarMath {
 
@@ -16,13 +15,13 @@ double RoundHalfEven(double x) {
 }
 
 std::int64_t TruncToInt64(double x) {
-    constexpr double limit = 9223372036854775808.0; // 2^63
+    constexpr double limit = 2305843009213693952.0; // 2^61
     if (std::isnan(x))
         return 0;
     if (x >= limit)
-        return std::numeric_limits<std::int64_t>::max();
-    if (x < -limit)
-        return std::numeric_limits<std::int64_t>::min();
+        return static_cast<std::int64_t>(limit);
+    if (x <= -limit)
+        return -static_cast<std::int64_t>(limit);
     return static_cast<std::int64_t>(x);
 }
 

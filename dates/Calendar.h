@@ -58,6 +58,7 @@ DateTimeValue ShiftByDays(DateTimeValue value, std::int32_t days);
 namespace CalendarMath {
 // Rounds to the nearest whole number, a tie to the even neighbour.
 double RoundHalfEven(double x);
-// Truncates toward zero; NaN gives 0 and values beyond the 64-bit range saturate.
+// Truncates toward zero; NaN gives 0 and values beyond +-2^61 stop there, which leaves room for the
+// small sums done with the result.
 std::int64_t TruncToInt64(double x);
 } // namespace CalendarMath
