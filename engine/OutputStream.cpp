@@ -11,10 +11,8 @@ TOutputStream::TOutputStream(const std::string& fileName) : FileName(fileName) {
 TOutputStream::~TOutputStream() { Os::DiscardOutputFile(File); }
 
 void TOutputStream::Write(std::string_view bytes) {
-    if (Os::WriteOutputFile(File, bytes) != 0) {
-        Os::DiscardOutputFile(File);
-        throw EWriteError("Stream write error");
-    }
+    if (Os::WriteOutputFile(File, bytes) != 0)
+        throw EWriteError("Stream write error"); // the destructor removes what was written
 }
 
 void TOutputStream::Commit() {

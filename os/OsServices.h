@@ -45,7 +45,8 @@ struct OutputFile {
 ErrorCode CreateOutputFile(const std::string& name, OutputFile& file);
 // Appends bytes. Returns 0, or the error code when fewer bytes could be written.
 ErrorCode WriteOutputFile(OutputFile& file, std::string_view data);
-// Closes the file and puts it in place of the target. Returns 0 or the error code.
+// Closes the file and puts it in place of the target. Returns 0, or the error code; then
+// DiscardOutputFile removes what was written.
 ErrorCode CommitOutputFile(OutputFile& file);
 // Closes the file and removes a temporary file; the target stays as it was. Safe to call twice.
 void DiscardOutputFile(OutputFile& file);

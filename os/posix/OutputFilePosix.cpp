@@ -120,9 +120,7 @@ ErrorCode CommitOutputFile(OutputFile& file) {
     if (code == 0 && !file.temporary.empty() && rename(file.temporary.c_str(), file.target.c_str()) != 0)
         code = LastError();
     if (code == 0)
-        file.temporary.clear();
-    else
-        DiscardOutputFile(file);
+        file.temporary.clear(); // now the target's name
     return code;
 }
 

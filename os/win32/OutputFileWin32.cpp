@@ -126,9 +126,7 @@ ErrorCode CommitOutputFile(OutputFile& file) {
             code = GetLastError();
     }
     if (code == 0)
-        file.temporary.clear();
-    else
-        DiscardOutputFile(file);
+        file.temporary.clear(); // now the target's name
     return code;
 }
 
