@@ -3,14 +3,14 @@ BUILD   ?= build
 JOBS    ?= $(shell nproc)
 CONFIG   = cmake -S . -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: demo check deps linux asan test-linux test-asan fuzz-smoke bench clean
+.PHONY: demo check deps linux asan test-linux test-asan fuzz-smoke package test-package bench clean
 
 demo: deps linux
 	cd examples && ../$(BUILD)/linux/fillvar app.conf.template app.conf -Dapp=app.properties
 	@echo "--- examples/app.conf:"
 	@cat examples/app.conf
 
-check: deps test-linux test-asan fuzz-smoke
+check: deps test-linux test-asan fuzz-smoke test-package
 
 deps:
 	@scripts/install-deps
@@ -33,6 +33,15 @@ test-asan: asan
 # a longer time is the real fuzzing run.
 fuzz-smoke:
 	scripts/fuzz 20
+
+# The Debian package of the Linux build, then its test: unpacked into a temporary root (never installed
+# on this machine), its installed program run and every example of the guide run against it.
+package: linux
+	cd $(BUILD)/linux && cpack -G DEB >/dev/null
+	@ls $(BUILD)/linux/fillvar_*.deb
+
+test-package: package
+	python3 tests/program/check_package.py --build $(BUILD)/linux
 
 # The benchmarks: Google Benchmark cases, then the whole program against envsubst and cat.
 bench: deps

@@ -1,0 +1,121 @@
+#!/usr/bin/env python3
+"""Checks the Debian package of a Linux build: unpacks it into a temporary root (never onto the machine
+itself), checks its fields and files, and runs the installed program: the usage text, a small
+generation, and every example of the user guide and the manual page (test_docs.py). Also checks that
+`cmake --install` of the build puts the program and the manual page under a prefix.
+
+    check_package.py --build build/linux
+"""
+import argparse
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))
+BUILD = ""  # the build folder, from the command line
+PACKAGE = ""  # the package file in it
+INSTALLED = ""  # the temporary root into which the package is unpacked
+
+
+def package_version(build):
+    """The version CPack gave the package, from the configuration it wrote into the build folder."""
+    with open(os.path.join(build, "CPackConfig.cmake")) as handle:
+        for line in handle:
+            if line.startswith('set(CPACK_PACKAGE_VERSION "'):
+                return line.split('"')[1]
+    raise AssertionError("no CPACK_PACKAGE_VERSION in CPackConfig.cmake")
+
+
+def read(path):
+    with open(path, "rb") as handle:
+        return handle.read()
+
+
+class InstalledPackage(unittest.TestCase):
+    maxDiff = None
+
+    def setUp(self):
+        self.package, self.root, self.version = PACKAGE, INSTALLED, package_version(BUILD)
+
+    def field(self, name):
+        return subprocess.run(["dpkg-deb", "-f", self.package, name], capture_output=True, text=True,
+                              check=True).stdout.strip()
+
+    def test_fields(self):
+        self.assertEqual((self.field("Package"), self.field("Version"), self.field("Section")),
+                         ("fillvar", self.version, "utils"))
+        self.assertTrue(self.field("Maintainer"))
+        self.assertTrue(self.field("Description").startswith("fills configuration templates"))
+        dependencies = [item.split()[0] for item in self.field("Depends").split(", ")]
+        self.assertIn("libc6", dependencies)
+        self.assertIn("libstdc++6", dependencies)
+
+    def test_files(self):
+        listing = subprocess.run(["dpkg-deb", "-c", self.package], capture_output=True, text=True,
+                                 check=True).stdout.split("\n")
+        files = sorted(line.split()[-1] for line in listing if line.startswith("-"))
+        self.assertEqual(files, ["./usr/bin/fillvar", "./usr/share/doc/fillvar/README.md",
+                                 "./usr/share/man/man1/fillvar.1"])
+        self.assertTrue(os.access(os.path.join(self.root, "usr/bin/fillvar"), os.X_OK))
+        self.assertEqual(read(os.path.join(self.root, "usr/share/man/man1/fillvar.1")),
+                         read(os.path.join(ROOT, "docs", "fillvar.1")))
+        self.assertEqual(read(os.path.join(self.root, "usr/share/doc/fillvar/README.md")),
+                         read(os.path.join(ROOT, "README.md")))
+
+    def run_installed(self, *args, cwd=None):
+        return subprocess.run([os.path.join(self.root, "usr/bin/fillvar"), *args], capture_output=True,
+                              cwd=cwd, env={"PATH": "/usr/bin:/bin", "LC_ALL": "C.UTF-8"}, timeout=60)
+
+    def test_installed_program_shows_its_usage(self):
+        completed = self.run_installed()
+        self.assertEqual((completed.stdout, completed.stderr, completed.returncode),
+                         (read(os.path.join(HERE, "expected", "usage.txt")), b"", 0))
+
+    def test_installed_program_fills_a_template(self):
+        with tempfile.TemporaryDirectory(prefix="fillvar-package-run-") as folder:
+            with open(os.path.join(folder, "db.txt"), "w") as handle:
+                handle.write("name = orders\n")
+            with open(os.path.join(folder, "in.txt"), "w") as handle:
+                handle.write("db=${DB.NAME}\n")
+            completed = self.run_installed("-quiet", "in.txt", "out.txt", "-Ddb=db.txt", cwd=folder)
+            self.assertEqual((completed.stdout, completed.stderr, completed.returncode), (b"", b"", 0))
+            self.assertEqual(read(os.path.join(folder, "out.txt")), b"db=orders\r\n")
+
+
+class CmakeInstall(unittest.TestCase):
+    def test_install_puts_program_and_manual_page_under_the_prefix(self):
+        with tempfile.TemporaryDirectory(prefix="fillvar-install-") as prefix:
+            subprocess.run(["cmake", "--install", BUILD, "--prefix", prefix], check=True, capture_output=True)
+            self.assertTrue(os.access(os.path.join(prefix, "bin", "fillvar"), os.X_OK))
+            self.assertEqual(read(os.path.join(prefix, "share", "man", "man1", "fillvar.1")),
+                             read(os.path.join(ROOT, "docs", "fillvar.1")))
+
+
+def main():
+    global BUILD, PACKAGE, INSTALLED
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build", required=True, help="the Linux build folder that cpack has packaged")
+    BUILD = os.path.abspath(parser.parse_args().build)
+    architecture = subprocess.run(["dpkg", "--print-architecture"], capture_output=True, text=True,
+                                  check=True).stdout.strip()
+    PACKAGE = os.path.join(BUILD, f"fillvar_{package_version(BUILD)}_{architecture}.deb")
+    with tempfile.TemporaryDirectory(prefix="fillvar-package-") as INSTALLED:
+        subprocess.run(["dpkg-deb", "-x", PACKAGE, INSTALLED], check=True)
+        # The examples of the guide and the manual page run against the installed program too.
+        os.environ["FILLVAR_TEST_BINARY"] = os.path.join(INSTALLED, "usr", "bin", "fillvar")
+        sys.path.insert(0, HERE)
+        import test_docs  # fillvar_case takes the binary's path from the environment when it is imported
+
+        loader = unittest.defaultTestLoader
+        suite = unittest.TestSuite([loader.loadTestsFromTestCase(InstalledPackage),
+                                    loader.loadTestsFromTestCase(CmakeInstall),
+                                    loader.loadTestsFromModule(test_docs)])
+        result = unittest.TextTestRunner(verbosity=1).run(suite)
+    return 0 if result.wasSuccessful() else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
