@@ -3,9 +3,8 @@ built program, so that neither document can drift from what Fillvar does.
 
 An example is a console session: in README.md a fenced ```console block, in the manual page an .EX/.EE
 block. Each session runs in a fresh folder that holds a copy of examples/, with the fillvar under test
-first on PATH, the C.UTF-8 locale, TZ=UTC and a stopped clock: DEFAULT_CLOCK, or the moment that a
-"clock:" comment right before the block names (<!-- clock: 2008-12-29 10:00:00 --> in Markdown,
-.\\" clock: 2008-12-29 10:00:00 in the manual page).
+first on PATH, the C.UTF-8 locale, TZ=UTC and the clock stopped at DEFAULT_CLOCK, the moment the guide
+says its examples ran.
 
 - "$ <command>" is a command, run by bash. A command line that ends with "\\" goes on in the next line,
   which is written "> ...".
@@ -38,15 +37,14 @@ MANUAL = os.path.join(ROOT, "docs", "fillvar.1")
 EXAMPLES = os.path.join(ROOT, "examples")
 DEFAULT_CLOCK = "2008-02-07 09:05:04.008"
 MOMENT = re.compile(r"\d{4}-\d\d-\d\d \d\d:\d\d:\d\d(?:\.\d+)?")
-CLOCK_COMMENT = re.compile(r"^(?:<!--|\.\\\")\s*clock:\s*(" + MOMENT.pattern + r")\s*(?:-->)?\s*$")
 FAKETIME_LIBRARIES = glob.glob("/usr/lib/*/faketime/libfaketime.so.1")
 
 
 class Session:
-    """One console example: where it stands, its clock, and its commands with what each writes."""
+    """One console example: where it stands, and its commands with what each writes."""
 
-    def __init__(self, where, clock, lines):
-        self.where, self.clock, self.steps = where, clock, []
+    def __init__(self, where, lines):
+        self.where, self.steps = where, []
         for line in lines:
             if self.steps and self.steps[-1][0].endswith("\\") and line.startswith("> "):
                 command, output = self.steps[-1]
@@ -60,7 +58,7 @@ class Session:
 
 
 def markdown_blocks(path):
-    """(line number, info string, lines, clock) of every fenced block of a Markdown file."""
+    """(line number, info string, lines) of every fenced block of a Markdown file."""
     with open(path, encoding="utf-8") as handle:
         lines = handle.read().split("\n")
     blocks, at = [], 0
@@ -69,16 +67,13 @@ def markdown_blocks(path):
         if not fence:
             at += 1
             continue
-        start, clock = at, None
-        before = next((line for line in reversed(lines[:at]) if line.strip()), "")
-        if match := CLOCK_COMMENT.match(before):
-            clock = match.group(1)
+        start = at
         at += 1
         while at < len(lines) and lines[at] != fence.group(1):
             at += 1
         if at == len(lines):
             raise ValueError(f"{path}:{start + 1}: unclosed block")
-        blocks.append((start + 1, fence.group(2).strip(), lines[start + 1:at], clock))
+        blocks.append((start + 1, fence.group(2).strip(), lines[start + 1:at]))
         at += 1
     return blocks
 
@@ -108,10 +103,7 @@ def manual_sessions():
         if lines[at] != ".EX":
             at += 1
             continue
-        start, clock = at, None
-        if at > 0 and (match := CLOCK_COMMENT.match(lines[at - 1])):
-            clock = match.group(1)
-        body = []
+        start, body = at, []
         at += 1
         while lines[at] != ".EE":
             where = f"fillvar.1:{at + 1}"
@@ -122,13 +114,13 @@ def manual_sessions():
             else:
                 body.append(roff_text(lines[at], where))
             at += 1
-        sessions.append(Session(f"fillvar.1:{start + 1}", clock, body))
+        sessions.append(Session(f"fillvar.1:{start + 1}", body))
     return sessions
 
 
 def readme_sessions():
-    return [Session(f"README.md:{number}", clock, lines)
-            for number, info, lines, clock in markdown_blocks(README) if info == "console"]
+    return [Session(f"README.md:{number}", lines)
+            for number, info, lines in markdown_blocks(README) if info == "console"]
 
 
 def code_spans(cell):
@@ -185,9 +177,9 @@ class DocumentedExamples(FillvarCase):
         os.mkdir(self.bin)
         os.symlink(BINARY, os.path.join(self.bin, "fillvar"))
 
-    def session_environment(self, clock):
+    def session_environment(self, clock=DEFAULT_CLOCK):
         return {"PATH": self.bin + ":/usr/bin:/bin", "LC_ALL": "C.UTF-8", "TZ": "UTC", "HOME": self.folder,
-                "LD_PRELOAD": FAKETIME_LIBRARIES[0], "FAKETIME": clock or DEFAULT_CLOCK,
+                "LD_PRELOAD": FAKETIME_LIBRARIES[0], "FAKETIME": clock,
                 # The sanitizer build must accept a library loaded before its own runtime.
                 "ASAN_OPTIONS": "verify_asan_link_order=0"}
 
@@ -202,7 +194,7 @@ class DocumentedExamples(FillvarCase):
 
     def run_session(self, session):
         sandbox = self.fresh_sandbox()
-        folder, environment = sandbox, self.session_environment(session.clock)
+        folder, environment = sandbox, self.session_environment()
         setting_up, code, code_shown = True, 0, True
         for command, output in session.steps:
             expected = "".join(line + "\n" for line in output)
@@ -282,11 +274,11 @@ class DocumentedExamples(FillvarCase):
 
     def test_console_examples_are_marked_as_such(self):
         # A block with commands that is not a console block would escape the checks above.
-        for number, info, lines, _ in markdown_blocks(README):
+        for number, info, lines in markdown_blocks(README):
             if any(line.startswith("$ ") for line in lines):
                 self.assertEqual(info, "console", f"README.md:{number}")
 
     @unittest.skipUnless(shutil.which("groff"), "groff is not installed")
     def test_manual_page_formats_without_warnings(self):
-        completed = subprocess.run(["groff", "-t", "-man", "-ww", "-z", "-rcR=1", "-Tutf8", MANUAL], capture_output=True)
+        completed = subprocess.run(["groff", "-t", "-man", "-ww", "-z", "-Tutf8", MANUAL], capture_output=True)
         self.assertEqual((completed.returncode, completed.stderr), (0, b""))
