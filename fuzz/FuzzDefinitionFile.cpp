@@ -3,12 +3,15 @@
 #include "engine/DefinitionFile.h"
 #include "engine/UTTemplateEngine.h"
 #include "util/Exceptions.h"
+#include "util/RunFlags.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    // The round trip is the key pass's: a value that holds a date placeholder is meant to come back dated.
+    NoDateMode = true;
     const std::string content(reinterpret_cast<const char*>(data), size);
     TTemplateEngine engine;
     ForEachDefinition(content, [&](const std::string& name, const std::string& value) {
