@@ -1,6 +1,5 @@
 #include "engine/UTTemplateEngine.h"
 
-#include "dates/DatePass.h"
 #include "engine/LineFile.h"
 #include "engine/OutputStream.h"
 #include "engine/PlaceholderScan.h"
@@ -36,7 +35,7 @@ void TTemplateEngine::ExpandInto(std::string_view text, std::string& out, std::s
         return;
     scratch.assign(out, start);
     out.resize(start);
-    ExpandDatePlaceholders(scratch, out, SystemDateClock());
+    ExpandDatePlaceholders(scratch, out, Clock);
 }
 
 std::string TTemplateEngine::ExpandText(std::string_view text, bool* usedSecret) const {

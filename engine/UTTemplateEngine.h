@@ -1,15 +1,20 @@
 // The template engine: the definition store and the expansion of texts, files and command lines.
 #pragma once
 
+#include "dates/DatePass.h"
 #include "engine/DefinitionStore.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 class TTemplateEngine {
 public:
+    // The date placeholders read `clock`: the system's local clock unless a test fixes one.
+    explicit TTemplateEngine(DateClock clock = SystemDateClock()) : Clock(std::move(clock)) {}
+
     // Lists the definition under -debug/-test, then stores it; raises on a duplicate key.
     void AddDefinition(const std::string& key, const std::string& value);
     std::size_t DefinitionCount() const { return Definitions.Count(); }
@@ -43,4 +48,5 @@ private:
                     SecretHandling secrets) const;
 
     TDefinitionStore Definitions;
+    DateClock Clock;
 };

@@ -1,5 +1,5 @@
-// ExpandText over any text with a few definitions, some holding placeholders of their own: it never
-// fails, and a text without "${" comes back unchanged.
+// ExpandText over any text with a few definitions, some holding placeholders of their own, and a fixed
+// clock: it never fails, gives the same text twice, and a text without "${" comes back unchanged.
 #include "engine/UTTemplateEngine.h"
 #include "util/RunFlags.h"
 
@@ -9,7 +9,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static TTemplateEngine* engine = [] {
-        auto* made = new TTemplateEngine();
+        auto* made = new TTemplateEngine([] { return Os::LocalTime{2008, 3, 14, 9, 5, 7, 42}; });
         made->AddDefinition("a.x", "1234567890");
         made->AddDefinition("a.empty", "");
         made->AddDefinition("a.nested", "${a.x}${dt:yyyy}");
@@ -24,6 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
     const std::string expanded = engine->ExpandText(text);
     if (text.find("${") == std::string::npos && expanded != text)
+        std::abort();
+    if (engine->ExpandText(text) != expanded)
         std::abort();
     return 0;
 }

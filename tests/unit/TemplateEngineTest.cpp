@@ -176,3 +176,30 @@ TEST_F(DefinitionFiles, SameNameTwiceFailsAfterTheFirstIsAdded) {
 }
 
 } // namespace
+
+namespace {
+
+// The key pass runs first, so definitions can form, hold or shadow date placeholders.
+TEST(TemplateEngine, DatePassRunsOnTheKeyPassResultWithTheEnginesClock) {
+    TTemplateEngine engine([] { return Os::LocalTime{2008, 3, 14, 9, 5, 7, 500}; });
+    engine.AddDefinition("app.stamp", "build ${dt:yyyymmdd}");
+    engine.AddDefinition("fmt.day", "yyyy-mm-dd");
+    engine.AddDefinition("off.back", "-7");
+    engine.AddDefinition("p.fmt", ":yyyy");
+    engine.AddDefinition("dt:x.y", "key wins");
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"${app.stamp}", "build 20080314"},
+        {"${dt:${fmt.day}}", "2008-03-14"},
+        {"${dt${off.back}:yyyy-mm-dd}", "2008-03-07"},
+        {"${dt${p.fmt}}", "2008"},
+        {"${dt:x.y}", "key wins"},
+        {"${dt:hhnn} ${DT:yyyy}", "0905 ${DT:yyyy}"},
+    };
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(engine.ExpandText(text), expected) << text;
+    NoDateMode = true;
+    EXPECT_EQ(engine.ExpandText("${app.stamp}"), "build ${dt:yyyymmdd}");
+    NoDateMode = false;
+}
+
+} // namespace
