@@ -1,0 +1,53 @@
+// Child processes on Windows: the whole expanded line handed to CreateProcessA, which finds the program.
+#include "os/OsServices.h"
+
+#include <windows.h>
+
+namespace {
+HANDLE AsHandle(std::intptr_t value) {
+    return reinterpret_cast<HANDLE>(value);
+}
+} // namespace
+
+namespace Os {
+
+ErrorCode StartChildProcess(const std::string& commandLine, ChildProcess& child) {
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION information{};
+    // CreateProcessA may write into the command line, so it gets a copy of its own.
+    std::string line = commandLine;
+    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, NORMAL_PRIORITY_CLASS, nullptr,
+                        nullptr, &startup, &information)) {
+        const DWORD code = GetLastError();
+        return code != 0 ? code : ERROR_GEN_FAILURE; // a failure must never read as a start
+    }
+    child.process = reinterpret_cast<std::intptr_t>(information.hProcess);
+    child.thread = reinterpret_cast<std::intptr_t>(information.hThread);
+    return 0;
+}
+
+std::uint32_t WaitForChildProcess(const ChildProcess& child) {
+    WaitForSingleObject(AsHandle(child.process), INFINITE);
+    DWORD exitCode = 0;
+    GetExitCodeProcess(AsHandle(child.process), &exitCode);
+    return exitCode;
+}
+
+void CloseChildProcess(ChildProcess& child) {
+    if (child.thread != 0)
+        CloseHandle(AsHandle(child.thread));
+    if (child.process != 0)
+        CloseHandle(AsHandle(child.process));
+    child = ChildProcess{};
+}
+
+std::string SystemErrorText(ErrorCode code) {
+    char text[512] = {};
+    // The system's message as it comes, its own line break included.
+    if (FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, code, 0, text, sizeof text, nullptr) == 0)
+        return std::string();
+    return std::string(text);
+}
+
+} // namespace Os

@@ -1,0 +1,67 @@
+// Files on Windows: existence, whole-file read, absolute names and error texts (output files are in
+// OutputFileWin32.cpp).
+#include "os/OsServices.h"
+
+#include <windows.h>
+
+namespace {
+
+// Closes the handle when the scope ends, on every path.
+struct FileHandle {
+    HANDLE value;
+    ~FileHandle() {
+        if (value != INVALID_HANDLE_VALUE)
+            CloseHandle(value);
+    }
+};
+
+} // namespace
+
+namespace Os {
+
+bool IsExistingFile(const std::string& name) {
+    WIN32_FIND_DATAA found{};
+    const HANDLE search = FindFirstFileA(name.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return false;
+    FindClose(search);
+    return (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+std::string AbsoluteName(const std::string& name) {
+    // A name whose absolute form does not fit the 260-character buffer is shown empty, like an empty name.
+    char buffer[MAX_PATH];
+    const DWORD length = GetFullPathNameA(name.c_str(), MAX_PATH, buffer, nullptr);
+    return length > 0 && length < MAX_PATH ? std::string(buffer, length) : std::string();
+}
+
+ErrorCode ReadWholeFile(const std::string& name, std::string& content) {
+    content.clear();
+    FileHandle file{CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr)};
+    if (file.value == INVALID_HANDLE_VALUE)
+        return GetLastError();
+    LARGE_INTEGER size{};
+    if (GetFileSizeEx(file.value, &size) && size.QuadPart > 0)
+        content.reserve(static_cast<std::size_t>(size.QuadPart));
+    // Read until the end rather than trust the size, so a file that grows or a device still reads whole.
+    std::string chunk(1 << 16, '\0');
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadFile(file.value, chunk.data(), static_cast<DWORD>(chunk.size()), &got, nullptr))
+            return GetLastError();
+        if (got == 0)
+            return 0;
+        content.append(chunk.data(), got);
+    }
+}
+
+std::string ErrorText(ErrorCode code) {
+    char text[256];
+    const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS |
+                                            FORMAT_MESSAGE_ARGUMENT_ARRAY,
+                                        nullptr, code, 0, text, sizeof text, nullptr);
+    return std::string(text, length);
+}
+
+} // namespace Os

@@ -1,0 +1,72 @@
+// The process on Windows: the raw command line split by Fillvar's own rules, console streams, exit.
+#include "os/OsServices.h"
+#include "util/CmdLineHelper.h"
+#include "util/Exceptions.h"
+
+#include <cstdio>
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+namespace {
+
+// Lead bytes of the ANSI code page, so a double-byte character is stepped over whole, as CharNextA does.
+bool IsLeadByte(unsigned char byte) {
+    return IsDBCSLeadByte(byte) != FALSE;
+}
+
+void WriteAll(DWORD standardHandle, std::string_view bytes, const char* streamName) {
+    const HANDLE stream = GetStdHandle(standardHandle);
+    while (!bytes.empty()) {
+        // One call takes at most a DWORD's worth; console lines are far shorter.
+        const DWORD chunk = bytes.size() > 0x40000000u ? 0x40000000u : static_cast<DWORD>(bytes.size());
+        DWORD written = 0;
+        if (stream == nullptr || stream == INVALID_HANDLE_VALUE ||
+            !WriteFile(stream, bytes.data(), chunk, &written, nullptr) || written == 0) {
+            const DWORD code = GetLastError();
+            throw EInOutError(std::string("I/O error writing to ") + streamName + ": " + Os::ErrorText(code));
+        }
+        bytes.remove_prefix(written);
+    }
+}
+
+} // namespace
+
+namespace Os {
+
+void StartProcess(int, char**) {
+    // Binary mode, so anything written through the C streams keeps its CR LF as it is.
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+}
+
+int ArgumentCount() {
+    return ::ArgumentCount(GetCommandLineA(), IsLeadByte);
+}
+
+std::string ArgumentText(int index) {
+    if (index <= 0)
+        return ModulePath();
+    return ::ArgumentText(GetCommandLineA(), index, IsLeadByte);
+}
+
+std::string ModulePath() {
+    char path[261];
+    const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
+    return std::string(path, length < sizeof path ? length : sizeof path - 1);
+}
+
+void WriteStandardOutput(std::string_view bytes) {
+    WriteAll(STD_OUTPUT_HANDLE, bytes, "standard output");
+}
+
+void WriteStandardError(std::string_view bytes) {
+    WriteAll(STD_ERROR_HANDLE, bytes, "standard error");
+}
+
+void ExitProcess(std::uint32_t code) {
+    std::fflush(nullptr);
+    ::ExitProcess(code);
+}
+
+} // namespace Os
