@@ -7,12 +7,12 @@ set(CPACK_PACKAGE_NAME fillvar)
 set(CPACK_PACKAGE_VENDOR "The Fillvar developers")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "fills configuration templates with values from files, the environment and the date")
+# No "${" in the texts: CPack reads them again as CMake code.
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
-    "Fillvar replaces \${prefix.key} placeholders in a template with values from definition files and\n"
-    "the environment, and \${dt:format} placeholders with the shifted current date in a picture\n"
-    "format with ISO week-date codes. It can also expand a command line and run it, passing on the\n"
-    "command's exit code. Every message and exit code is fixed, and an output file is replaced whole\n"
-    "or not at all.")
+    "Fillvar replaces key placeholders in a template with values from definition files and the\n"
+    "environment, and date placeholders with the shifted current date in a picture format with ISO\n"
+    "week-date codes. It can also expand a command line and run it, passing on the command's exit\n"
+    "code. Every message and exit code is fixed, and an output file is replaced whole or not at all.")
 set(CPACK_STRIP_FILES ON)
 set(FILLVAR_PACKAGE_MAINTAINER "The Fillvar developers <fillvar@example.org>"
     CACHE STRING "Maintainer field of the Debian package")
