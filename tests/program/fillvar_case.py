@@ -8,7 +8,12 @@ import unittest
 
 BINARY = os.environ.get("FILLVAR_TEST_BINARY", "")
 CHILD = os.environ.get("FILLVAR_TEST_CHILD", "")
-ON_WINE = bool(os.environ.get("FILLVAR_TEST_WINE"))
+WINE = os.environ.get("FILLVAR_TEST_WINE", "")  # the wine loader when the binary is a Windows .exe
+ON_WINE = bool(WINE)
+LAUNCHER = os.environ.get("FILLVAR_TEST_LAUNCHER", "")
+PROBE = os.environ.get("FILLVAR_TEST_PROBE", "")
+# What wine itself needs from the Linux environment; the Windows program never sees these.
+WINE_VARIABLES = ("WINEPREFIX", "WINEDEBUG", "WINEDLLOVERRIDES", "HOME", "DISPLAY", "LC_ALL")
 EXPECTED = os.path.join(os.path.dirname(os.path.abspath(__file__)), "expected")
 
 CONFIGURATION_ERROR = 65535
@@ -21,10 +26,82 @@ def crlf(*lines):
 
 
 class Run:
-    def __init__(self, completed):
-        self.code = completed.returncode
+    def __init__(self, completed, code=None):
+        self.code = completed.returncode if code is None else code
         self.out = completed.stdout
         self.err = completed.stderr
+
+
+def windows_path(path):
+    """A Linux path as a Windows program under wine sees it: drive Z: is the Linux root."""
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+def quoted_argument(argument):
+    """One argument written so that Fillvar's splitting rules give it back exactly."""
+    if argument and not any(ord(c) <= 32 or c == '"' for c in argument):
+        return argument
+    text, backslashes = '"', 0
+    for c in argument:
+        if c == "\\":
+            backslashes += 1
+            continue
+        # Backslashes before a double quote are doubled, and the quote itself is escaped.
+        text += "\\" * (2 * backslashes + 1) + c if c == '"' else "\\" * backslashes + c
+        backslashes = 0
+    return text + "\\" * (2 * backslashes) + '"'
+
+
+def launch_on_wine(program, command_line, env, folder, **run_options):
+    """Starts a Windows program with exactly this command line through the test launcher, which also
+    gives it only the variables of `env` (wine adds its own otherwise) and reports the whole 32-bit exit
+    code. Returns the completed process and that exit code."""
+    exit_file = os.path.join(folder, ".fillvar-launch-exit")
+    environment = {name: os.environ[name] for name in WINE_VARIABLES if name in os.environ}
+    environment.update(env)
+    environment.update({"FILLVAR_LAUNCH_PROGRAM": windows_path(program), "FILLVAR_LAUNCH_LINE": command_line,
+                        "FILLVAR_LAUNCH_EXIT": windows_path(exit_file), "FILLVAR_LAUNCH_KEEP": "\n".join(env)})
+    completed = subprocess.run([WINE, LAUNCHER], env=environment, timeout=300, **run_options)
+    try:
+        with open(exit_file) as handle:
+            code = int(handle.read())
+        os.remove(exit_file)
+    except FileNotFoundError:
+        raise AssertionError(f"the launcher failed: {completed.stderr!r}")
+    return completed, code
+
+
+_windows_texts = {}
+
+
+def windows_system_text(code):
+    """The text FormatMessageA gives for a Windows error code, as the system has it."""
+    if code not in _windows_texts:
+        environment = {name: os.environ[name] for name in WINE_VARIABLES if name in os.environ}
+        environment["FILLVAR_LAUNCH_MESSAGE"] = str(code)
+        completed = subprocess.run([WINE, LAUNCHER], env=environment, capture_output=True, timeout=120, check=True)
+        _windows_texts[code] = completed.stdout.decode("cp1252")
+    return _windows_texts[code]
+
+
+_platform_variables = []
+
+
+def platform_variables():
+    """The (name, value) pairs that the system adds to every process's environment, in their order: on
+    Windows under wine its own and the system's variables, which -E lists after those a test sets; none
+    on Linux."""
+    if ON_WINE and not _platform_variables:
+        folder = tempfile.mkdtemp(prefix="fillvar-test-")
+        try:
+            line = quoted_argument(windows_path(LAUNCHER)) + " --show-environment"
+            completed, _ = launch_on_wine(LAUNCHER, line, {}, folder, cwd=folder, capture_output=True)
+        finally:
+            shutil.rmtree(folder, True)
+        for entry in completed.stdout.decode("cp1252").split("\n"):
+            if entry and not entry.startswith("="):
+                _platform_variables.append(tuple(entry.split("=", 1)))
+    return _platform_variables
 
 
 class FillvarCase(unittest.TestCase):
@@ -50,32 +127,47 @@ class FillvarCase(unittest.TestCase):
             return handle.read()
 
     def base_environment(self):
-        env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LC_ALL": "C.UTF-8"}
-        if ON_WINE:
-            for name in ("WINEPREFIX", "WINEDEBUG", "HOME", "DISPLAY"):
-                if name in os.environ:
-                    env[name] = os.environ[name]
-        return env
+        return {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LC_ALL": "C.UTF-8"}
 
     def fillvar(self, *args, env=None, extra_env=None, stdin=subprocess.DEVNULL, cwd=None, **popen):
         """Runs Fillvar with exactly these arguments and an environment made only of `env` (or a small
         base environment) plus `extra_env`."""
         environment = dict(self.base_environment() if env is None else env)
         environment.update(extra_env or {})
-        command = (["wine", BINARY] if ON_WINE else [BINARY]) + list(args)
         if "stdout" not in popen and "stderr" not in popen:
             popen.setdefault("capture_output", True)
-        completed = subprocess.run(command, cwd=cwd or self.folder, env=environment, stdin=stdin,
+        if ON_WINE:
+            # Under wine the arguments travel as one Windows command line, as a Windows parent gives them.
+            line = " ".join(quoted_argument(argument) for argument in [windows_path(BINARY), *args])
+            return Run(*launch_on_wine(BINARY, line, environment, cwd or self.folder, cwd=cwd or self.folder,
+                                       stdin=stdin, **popen))
+        completed = subprocess.run([BINARY, *args], cwd=cwd or self.folder, env=environment, stdin=stdin,
                                    timeout=300, **popen)
         return Run(completed)
 
     def absolute(self, name):
-        """A file name in the test folder as Fillvar's messages show it."""
-        return os.path.join(self.folder, name)
+        """A file name in the test folder as Fillvar's messages show it: on Windows with its drive."""
+        path = os.path.join(self.folder, name)
+        return windows_path(path) if ON_WINE else path
 
     def system_text(self, code):
-        """The system's text for an errno value, as a file message ends with it."""
+        """The system's text for an error code (errno, or a Windows code under wine), as a file message
+        ends with it: trailing blanks, line breaks and periods removed."""
+        if ON_WINE:
+            return windows_system_text(code).rstrip("".join(map(chr, range(33))) + ".")
         return os.strerror(code).rstrip(" .")
+
+    def system_message(self, code):
+        """The system's text for an error code as the -C failure shows it: untrimmed, its line break kept."""
+        return windows_system_text(code) if ON_WINE else os.strerror(code) + "\r\n"
+
+    def platform_listed(self, prefix):
+        """The -debug/-test listing lines of the variables the system adds (see platform_variables)."""
+        return ["Adding " + f"{prefix}.{name.lower()}".ljust(42) + " : " + value for name, value in platform_variables()]
+
+    def error_code(self, posix, windows):
+        """The platform's number for one failure: errno on Linux, the Windows error code under wine."""
+        return windows if ON_WINE else posix
 
     def exit_code(self, code):
         """The exit code a parent sees: Linux passes on the low 8 bits."""

@@ -12,13 +12,18 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--binary", required=True, help="the fillvar program to test")
     parser.add_argument("--child", default="", help="the test child program for -C tests")
-    parser.add_argument("--wine", action="store_true", help="run a Windows fillvar.exe through wine")
+    parser.add_argument("--wine", nargs="?", const="wine", default="",
+                        help="run a Windows fillvar.exe through this wine loader (default: wine)")
+    parser.add_argument("--launcher", default="", help="the Windows test launcher (tests/windows/Launch.cpp)")
+    parser.add_argument("--probe", default="", help="the Windows argument probe (tests/windows/ArgumentProbe.cpp)")
     parser.add_argument("pattern", nargs="?", default="test_*.py")
     options = parser.parse_args()
 
     os.environ["FILLVAR_TEST_BINARY"] = os.path.abspath(options.binary)
     os.environ["FILLVAR_TEST_CHILD"] = os.path.abspath(options.child) if options.child else ""
-    os.environ["FILLVAR_TEST_WINE"] = "1" if options.wine else ""
+    os.environ["FILLVAR_TEST_WINE"] = options.wine
+    os.environ["FILLVAR_TEST_LAUNCHER"] = os.path.abspath(options.launcher) if options.launcher else ""
+    os.environ["FILLVAR_TEST_PROBE"] = os.path.abspath(options.probe) if options.probe else ""
     sys.path.insert(0, HERE)
     suite = unittest.defaultTestLoader.discover(HERE, pattern=options.pattern, top_level_dir=HERE)
     result = unittest.TextTestRunner(verbosity=1).run(suite)

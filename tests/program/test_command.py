@@ -52,7 +52,7 @@ class CommandExecution(FillvarCase):
             with self.subTest(template=template):
                 run = self.fillvar("-C" + template)
                 error = (f'File Generation ERROR!: Cannot create process for "{template}"\r\n'
-                         f"Error {code}:{self.system_text(code)}\r\n\r\n").encode()
+                         f"Error {code}:{self.system_message(code)}\r\n").encode()
                 self.assertFailure(run, GENERATION_ERROR, error,
                                    FINISHED + crlf(f'Creating child process "{template}"'))
 

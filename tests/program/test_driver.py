@@ -71,10 +71,10 @@ class MissingNames(FillvarCase):
         run = self.fillvar("in.txt")
         before = crlf("Finished loading 0 definitions", 'Parsing input file "in.txt" ...', 'Writing output file "" ...')
         self.assertFailure(run, GENERATION_ERROR,
-                           'File Generation ERROR!: Cannot create file "". ' + self.system_text(2), before)
+                           'File Generation ERROR!: Cannot create file "". ' + self.system_text(self.error_code(2, 3)), before)
 
     def test_no_names_fails_on_the_empty_input_name(self):
         run = self.fillvar("-nodate")
         before = crlf("Finished loading 0 definitions", 'Parsing input file "" ...')
         self.assertFailure(run, GENERATION_ERROR,
-                           'File Generation ERROR!: Cannot open file "". ' + self.system_text(2), before)
+                           'File Generation ERROR!: Cannot open file "". ' + self.system_text(self.error_code(2, 3)), before)

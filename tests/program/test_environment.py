@@ -41,12 +41,15 @@ class EnvironmentDefinitions(FillvarCase):
 
     def test_debug_lists_lowered_keys_in_environment_order(self):
         run = self.fillvar("-test", "-Eenv", env={"MiXed": "v", "Z_LAST": " z "})
-        self.assertRun(run, 0, out=ADDING_ENVIRONMENT + crlf(listed("env.mixed", "v"), listed("env.z_last", " z "),
-                                                             "Finished loading 2 definitions"))
+        # On Windows the variables the system adds follow those the test set (platform_listed).
+        added = self.platform_listed("env")
+        self.assertRun(run, 0, out=ADDING_ENVIRONMENT + crlf(listed("env.mixed", "v"), listed("env.z_last", " z "), *added,
+                                                             f"Finished loading {2 + len(added)} definitions"))
 
     def test_secret_variables_are_masked_in_the_listing(self):
         run = self.fillvar("-test", "-quiet", "-Eenv", env={"GITHUB_TOKEN": "abc", "EMPTY_SECRET": ""})
-        self.assertRun(run, 0, out=crlf(listed("env.github_token", "********"), listed("env.empty_secret", "")))
+        self.assertRun(run, 0, out=crlf(listed("env.github_token", "********"), listed("env.empty_secret", ""),
+                                        *self.platform_listed("env")))
 
 
 class DefinitionList(FillvarCase):
@@ -67,22 +70,25 @@ class DefinitionList(FillvarCase):
                 self.assertRun(self.configure(value), 0, out=crlf("Finished loading 0 definitions"))
                 # FILLVAR itself is a variable like any other for -E.
                 own = [] if value is None else [listed("e.fillvar", value)]
-                self.assertRun(self.configure(value, "-quiet", "-Ee"), 0, out=crlf(listed("e.greeting", "hi"), *own))
+                self.assertRun(self.configure(value, "-quiet", "-Ee"), 0, out=crlf(listed("e.greeting", "hi"), *own,
+                                                                                      *self.platform_listed("e")))
 
     def test_items_load_after_the_command_line_with_their_own_lines(self):
         run = self.configure("-Ea;-Ddb=db.txt;", "-quiet", "-Dc=db.txt")
+        added = self.platform_listed("a")
         self.assertRun(run, 0, out=crlf(listed("c.name", "orders"), listed("a.greeting", "hi"),
-                                        listed("a.fillvar", "-Ea;-Ddb=db.txt;"), listed("db.name", "orders")))
+                                        listed("a.fillvar", "-Ea;-Ddb=db.txt;"), *added, listed("db.name", "orders")))
         run = self.configure("-Ea;;-Ddb=db.txt")
-        self.assertRun(run, 0, out=LIST_ENVIRONMENT + crlf(listed("a.greeting", "hi"), listed("a.fillvar", "-Ea;;-Ddb=db.txt"),
+        self.assertRun(run, 0, out=LIST_ENVIRONMENT + crlf(listed("a.greeting", "hi"), listed("a.fillvar", "-Ea;;-Ddb=db.txt"), *added,
                                                            "", 'Adding definitions "db" from "db.txt"',
-                                                           listed("db.name", "orders"), "Finished loading 3 definitions"))
+                                                           listed("db.name", "orders"), f"Finished loading {3 + len(added)} definitions"))
 
     def test_blank_after_delimiter_fails_after_earlier_items(self):
         run = self.configure("-Ea; -Ddb=db.txt", "-quiet")
         self.assertFailure(run, CONFIGURATION_ERROR,
                            "Configuration ERROR!: Definition syntax error (-D not found) (app/UGlobals.cpp, line 120)",
-                           crlf(listed("a.greeting", "hi"), listed("a.fillvar", "-Ea; -Ddb=db.txt")))
+                           crlf(listed("a.greeting", "hi"), listed("a.fillvar", "-Ea; -Ddb=db.txt"),
+                                *self.platform_listed("a")))
 
     def test_quoted_delimiter_stays_in_the_file_name(self):
         run = self.configure('-Ddb="my;file.txt"')
@@ -91,7 +97,8 @@ class DefinitionList(FillvarCase):
 
     def test_comma_does_not_separate(self):
         run = self.configure("-Ea,-Eb", "-quiet")
-        self.assertRun(run, 0, out=crlf(listed("a,-Eb.greeting", "hi"), listed("a,-Eb.fillvar", "-Ea,-Eb")))
+        self.assertRun(run, 0, out=crlf(listed("a,-Eb.greeting", "hi"), listed("a,-Eb.fillvar", "-Ea,-Eb"),
+                                        *self.platform_listed("a,-Eb")))
 
     def test_reference_is_expanded_before_the_split(self):
         run = self.configure("%LIST%", "-quiet", extra={"LIST": "-Dx=db.txt;-Dy=db.txt"})

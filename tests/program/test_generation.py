@@ -79,13 +79,13 @@ class FileFailures(FillvarCase):
         self.write("out.txt", "keep me")
         os.chmod(self.path("out.txt"), stat.S_IREAD)
         run = self.fillvar("in.txt", "out.txt")
-        self.assertFailure(run, GENERATION_ERROR, self.create_failure("out.txt", 13),
+        self.assertFailure(run, GENERATION_ERROR, self.create_failure("out.txt", self.error_code(13, 5)),
                            self.progress + crlf('Writing output file "out.txt" ...'))
         self.assertEqual(self.read("out.txt"), b"keep me")
 
     def test_missing_folder_and_folder_as_output(self):
         os.mkdir(self.path("dir"))
-        for name, code in (("no/out.txt", 2), ("dir", 21)):
+        for name, code in (("no/out.txt", self.error_code(2, 3)), ("dir", self.error_code(21, 5))):
             with self.subTest(name):
                 run = self.fillvar("in.txt", name)
                 self.assertFailure(run, GENERATION_ERROR, self.create_failure(name, code),

@@ -123,7 +123,7 @@ class HostileInput(FillvarCase):
         self.assertRun(self.fillvar("-test", env={"FILLVAR": value}), 0, out=crlf(
             "", 'Adding definitions "d" from "db.txt"', "Adding " + "d.k".ljust(42) + " : v",
             "Finished loading 1 definitions"))
-        name = "n" * 70_000
+        name = "n" * (32_000 if ON_WINE else 70_000)  # a Windows command line holds at most 32767 characters
         self.assertFailure(self.fillvar(name), CONFIGURATION_ERROR, f"Configuration ERROR!: File {name} does not exist!")
 
 
