@@ -3,14 +3,15 @@ BUILD   ?= build
 JOBS    ?= $(shell nproc)
 CONFIG   = cmake -S . -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: demo check deps linux asan test-linux test-asan fuzz-smoke package test-package bench clean
+.PHONY: demo check deps linux asan test-linux test-asan fuzz-smoke package test-package bench clean \
+        windows windows64 test-windows test-windows64
 
 demo: deps linux
 	cd examples && ../$(BUILD)/linux/fillvar app.conf.template app.conf -Dapp=app.properties
 	@echo "--- examples/app.conf:"
 	@cat examples/app.conf
 
-check: deps test-linux test-asan fuzz-smoke test-package
+check: deps test-linux test-asan fuzz-smoke test-package windows test-windows64
 
 deps:
 	@scripts/install-deps
@@ -28,6 +29,23 @@ test-linux: linux
 
 test-asan: asan
 	cd $(BUILD)/asan && ctest --output-on-failure
+
+# Windows: the shipping 32-bit fillvar.exe (build/windows), and a 64-bit build (build/windows64) whose
+# tests run under a 64-bit-only Wine, for machines that cannot run 32-bit programs.
+windows:
+	$(CONFIG) -B $(BUILD)/windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake >/dev/null
+	cmake --build $(BUILD)/windows -j $(JOBS)
+
+windows64:
+	$(CONFIG) -B $(BUILD)/windows64 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake >/dev/null
+	cmake --build $(BUILD)/windows64 -j $(JOBS)
+
+# Needs a Wine that runs 32-bit programs; make check runs test-windows64 instead.
+test-windows: windows
+	cd $(BUILD)/windows && ctest --output-on-failure
+
+test-windows64: windows64
+	cd $(BUILD)/windows64 && ctest --output-on-failure
 
 # Every fuzz target for a short while, so a regression in a parser shows up in CI; scripts/fuzz with
 # a longer time is the real fuzzing run.

@@ -33,6 +33,8 @@ class OutputReplacement(FillvarCase):
         self.assertEqual(self.leftovers(), [])
 
     def test_permission_bits_are_kept(self):
+        if ON_WINE:
+            self.skipTest("permission bits are a POSIX matter; Windows files have attributes instead")
         self.write("in.txt", "x")
         self.write("out.txt", "old")
         os.chmod(self.path("out.txt"), 0o640)
