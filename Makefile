@@ -35,6 +35,9 @@ test-asan: asan
 windows:
 	$(CONFIG) -B $(BUILD)/windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake >/dev/null
 	cmake --build $(BUILD)/windows -j $(JOBS)
+	rm -f $(BUILD)/windows/fillvar-*-windows-*.zip
+	cd $(BUILD)/windows && cpack -G ZIP >/dev/null
+	python3 tests/program/check_zip.py --build $(BUILD)/windows
 
 windows64:
 	$(CONFIG) -B $(BUILD)/windows64 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake >/dev/null

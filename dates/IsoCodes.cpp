@@ -3,8 +3,6 @@
 #include "dates/IsoWeek.h"
 #include "dates/NumberText.h"
 
-#include <optional>
-
 namespace {
 
 // The ISO week date and the day of the year, each worked out once, when a code first needs it.
@@ -12,20 +10,27 @@ class IsoValues {
 public:
     explicit IsoValues(DateTimeValue value) : value(value) {}
     const IsoWeekDate& Week() {
-        if (!week)
+        if (!haveWeek) {
             week = IsoWeekOf(value);
-        return *week;
+            haveWeek = true;
+        }
+        return week;
     }
     std::int64_t DayOfYear() {
-        if (!ordinal)
+        if (!haveOrdinal) {
             ordinal = OrdinalDayOf(value);
-        return ordinal->day;
+            haveOrdinal = true;
+        }
+        return ordinal.day;
     }
 
 private:
+    // Plain flags rather than std::optional: GCC 12 warns falsely about optionals of small structs.
     DateTimeValue value;
-    std::optional<IsoWeekDate> week;
-    std::optional<OrdinalDay> ordinal;
+    IsoWeekDate week{};
+    OrdinalDay ordinal{};
+    bool haveWeek = false;
+    bool haveOrdinal = false;
 };
 
 char LowerAscii(char c) {
