@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -54,6 +55,16 @@ std::string NormalisedPath(const std::string& path) {
     return result;
 }
 
+// Asks for huge pages under a large buffer: a template of many megabytes then costs a few page faults
+// instead of one for every 4 KiB. Only a hint; nothing depends on it.
+void PreferLargePages(void* begin, std::size_t size) {
+    constexpr std::uintptr_t Huge = 2u << 20;
+    const auto first = (reinterpret_cast<std::uintptr_t>(begin) + Huge - 1) & ~(Huge - 1);
+    const auto last = (reinterpret_cast<std::uintptr_t>(begin) + size) & ~(Huge - 1);
+    if (last > first)
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
+
 } // namespace
 
 namespace Os {
@@ -79,18 +90,33 @@ ErrorCode ReadWholeFile(const std::string& name, std::string& content) {
     struct stat status {};
     if (fstat(file.fd, &status) == 0 && S_ISDIR(status.st_mode))
         return EISDIR;
-    if (S_ISREG(status.st_mode) && status.st_size > 0)
+    // Read straight into the text, sized from the file; then on until the end, since pipes have no
+    // size and a file may grow while it is read.
+    std::size_t filled = 0;
+    if (S_ISREG(status.st_mode) && status.st_size > 0) {
         content.reserve(static_cast<std::size_t>(status.st_size));
-    std::vector<char> chunk(1 << 16);
+        PreferLargePages(content.data(), content.capacity());
+        content.resize(static_cast<std::size_t>(status.st_size));
+    }
+    char chunk[1 << 16];
     for (;;) {
-        const ssize_t got = read(file.fd, chunk.data(), chunk.size());
+        const bool intoContent = filled < content.size();
+        char* target = intoContent ? content.data() + filled : chunk;
+        const std::size_t room = intoContent ? content.size() - filled : sizeof chunk;
+        const ssize_t got = read(file.fd, target, room);
         if (got < 0 && errno == EINTR)
             continue;
-        if (got < 0)
+        if (got < 0) {
+            content.clear();
             return static_cast<ErrorCode>(errno);
-        if (got == 0)
+        }
+        if (got == 0) {
+            content.resize(filled); // a file that shrank while it was read
             return 0;
-        content.append(chunk.data(), static_cast<std::size_t>(got));
+        }
+        if (!intoContent)
+            content.append(chunk, static_cast<std::size_t>(got));
+        filled += static_cast<std::size_t>(got);
     }
 }
 
