@@ -3,22 +3,87 @@
 #include "engine/SecretKeys.h"
 #include "os/OsServices.h"
 
-bool TDefinitionStore::Add(const std::string& key, const std::string& value) {
-    const auto [where, inserted] = Index.emplace(Os::FoldedKey(key), Keys.size());
-    if (!inserted)
+#include <functional>
+
+namespace {
+std::uint64_t HashOf(std::string_view text) { return std::hash<std::string_view>{}(text); }
+} // namespace
+
+template <class Match>
+std::ptrdiff_t TDefinitionStore::THashIndex::Find(std::uint64_t hash, Match isMatch) const {
+    if (Slots.empty())
+        return -1;
+    const std::size_t mask = Slots.size() - 1;
+    const auto tag = static_cast<std::uint32_t>(hash >> 32);
+    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+        const Slot& slot = Slots[at];
+        if (slot.entry == 0)
+            return -1;
+        if (slot.tag == tag && isMatch(slot.entry - 1))
+            return static_cast<std::ptrdiff_t>(slot.entry - 1);
+    }
+}
+
+template <class HashOf>
+void TDefinitionStore::THashIndex::Insert(std::uint64_t hash, std::size_t entry, HashOf hashOf) {
+    if (2 * (Used + 1) > Slots.size()) {
+        const std::size_t entries = Used;
+        Slots.assign(Slots.empty() ? 64 : Slots.size() * 2, Slot{});
+        Used = 0;
+        for (std::size_t stored = 0; stored < entries; ++stored)
+            Place(hashOf(stored), stored);
+    }
+    Place(hash, entry);
+}
+
+void TDefinitionStore::THashIndex::Place(std::uint64_t hash, std::size_t entry) {
+    const std::size_t mask = Slots.size() - 1;
+    std::size_t at = hash & mask;
+    while (Slots[at].entry != 0)
+        at = (at + 1) & mask;
+    Slots[at] = Slot{static_cast<std::uint32_t>(hash >> 32), static_cast<std::uint32_t>(entry + 1)};
+    ++Used;
+}
+
+std::string_view TDefinitionStore::Key(std::size_t index) const {
+    const Entry& entry = Entries[index];
+    return std::string_view(Text).substr(entry.offset, entry.keyLength);
+}
+
+std::string_view TDefinitionStore::Value(std::size_t index) const {
+    const Entry& entry = Entries[index];
+    return std::string_view(Text).substr(entry.offset + entry.keyLength, entry.valueLength);
+}
+
+bool TDefinitionStore::Add(std::string_view key, std::string_view value) {
+    std::string folded = Os::FoldedKey(key);
+    const std::uint64_t foldedHash = HashOf(folded);
+    if (FoldedIndex.Find(foldedHash, [&](std::size_t entry) { return FoldedKeys[entry] == folded; }) >= 0)
         return false;
-    ExactIndex.emplace(key, Keys.size());
-    Keys.push_back(key);
-    Values.push_back(value);
-    Secrets.push_back(!value.empty() && IsSecretKey(key) ? 1 : 0);
+
+    Entry entry;
+    entry.offset = Text.size();
+    entry.keyLength = static_cast<std::uint32_t>(key.size());
+    entry.valueLength = static_cast<std::uint32_t>(value.size());
+    entry.exactHash = HashOf(key);
+    entry.foldedHash = foldedHash;
+    entry.secret = !value.empty() && IsSecretKey(key);
+    Text.append(key).append(value);
+    const std::size_t index = Entries.size();
+    Entries.push_back(entry);
+    FoldedKeys.push_back(std::move(folded));
+    ExactIndex.Insert(entry.exactHash, index, [this](std::size_t stored) { return Entries[stored].exactHash; });
+    FoldedIndex.Insert(foldedHash, index, [this](std::size_t stored) { return Entries[stored].foldedHash; });
     return true;
 }
 
 std::ptrdiff_t TDefinitionStore::Find(std::string_view key) const {
-    if (Keys.empty())
+    if (Entries.empty())
         return -1;
-    if (const auto exact = ExactIndex.find(key); exact != ExactIndex.end())
-        return static_cast<std::ptrdiff_t>(exact->second);
-    const auto found = Index.find(Os::FoldedKey(key));
-    return found == Index.end() ? -1 : static_cast<std::ptrdiff_t>(found->second);
+    const std::ptrdiff_t exact =
+        ExactIndex.Find(HashOf(key), [&](std::size_t entry) { return Key(entry) == key; });
+    if (exact >= 0)
+        return exact;
+    const std::string folded = Os::FoldedKey(key);
+    return FoldedIndex.Find(HashOf(folded), [&](std::size_t entry) { return FoldedKeys[entry] == folded; });
 }

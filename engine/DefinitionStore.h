@@ -1,36 +1,63 @@
 // The definitions in the order they were added, with keys unique without regard to letter case.
-// A hash index on the folded key finds exactly the entry a search from the first key would find; a
-// second index on the key as written answers the common case, a key written exactly as it was
-// defined, without folding: that entry is the one equal key there can be.
+//
+// Lookups are the hot path of every template, so the store is laid out for them: keys and values sit
+// side by side in one text, and two open-addressing indexes map a hash to an entry. The index on the
+// key as written answers the common case, a key written exactly as it was defined, without folding:
+// that entry is the one equal key there can be. The index on the folded key (equal exactly when the
+// keys are equal without regard to case) finds the same entry a search from the first key would find.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 class TDefinitionStore {
 public:
     // Adds the definition; false (and nothing added) when an equal key is stored already.
-    bool Add(const std::string& key, const std::string& value);
+    bool Add(std::string_view key, std::string_view value);
     // The index of the entry whose key is equal to `key`, or -1.
     std::ptrdiff_t Find(std::string_view key) const;
-    std::size_t Count() const { return Keys.size(); }
-    const std::string& Key(std::size_t index) const { return Keys[index]; }
-    const std::string& Value(std::size_t index) const { return Values[index]; }
+    std::size_t Count() const { return Entries.size(); }
+    std::string_view Key(std::size_t index) const;
+    std::string_view Value(std::size_t index) const;
     // True when the entry's value is not empty and its key names a secret (engine/SecretKeys.h).
-    bool HoldsSecret(std::size_t index) const { return Secrets[index] != 0; }
+    bool HoldsSecret(std::size_t index) const { return Entries[index].secret; }
 
 private:
-    std::vector<std::string> Keys;
-    std::vector<std::string> Values;
-    std::vector<char> Secrets;
-    // Lets the exact index be searched with a string_view, without a copy of the key.
-    struct TextHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    // Maps hashes to entries; linear probing in a power-of-two table kept at most half full.
+    class THashIndex {
+    public:
+        // The entry with this hash for which `isMatch(entry)` holds, or -1.
+        template <class Match>
+        std::ptrdiff_t Find(std::uint64_t hash, Match isMatch) const;
+        // Files the entry under the hash; `hashOf(entry)` gives every stored entry's hash when it grows.
+        template <class HashOf>
+        void Insert(std::uint64_t hash, std::size_t entry, HashOf hashOf);
+
+    private:
+        struct Slot {
+            std::uint32_t tag = 0;   // high half of the hash, to pass over most others without a look
+            std::uint32_t entry = 0; // entry + 1; 0 marks an empty slot
+        };
+        void Place(std::uint64_t hash, std::size_t entry);
+        std::vector<Slot> Slots;
+        std::size_t Used = 0;
     };
-    std::unordered_map<std::string, std::size_t> Index;                                   // folded key -> entry
-    std::unordered_map<std::string, std::size_t, TextHash, std::equal_to<>> ExactIndex; // key -> entry
+
+    struct Entry {
+        std::size_t offset = 0; // of the key in Text; the value follows it
+        std::uint32_t keyLength = 0;
+        std::uint32_t valueLength = 0;
+        std::uint64_t exactHash = 0;
+        std::uint64_t foldedHash = 0;
+        bool secret = false;
+    };
+
+    std::string Text;
+    std::vector<Entry> Entries;
+    std::vector<std::string> FoldedKeys; // read only when a key is written in another case
+    THashIndex ExactIndex;
+    THashIndex FoldedIndex;
 };
