@@ -203,3 +203,21 @@ TEST(TemplateEngine, DatePassRunsOnTheKeyPassResultWithTheEnginesClock) {
 }
 
 } // namespace
+
+namespace {
+
+// Thousands of keys take the indexes through many growths; each stays findable in any case.
+TEST(TemplateEngine, ManyKeysStayFindableAndUnique) {
+    TTemplateEngine engine;
+    for (int i = 0; i < 5000; ++i)
+        engine.AddDefinition("k.Name" + std::to_string(i), std::to_string(i));
+    for (int i = 0; i < 5000; i += 7) {
+        EXPECT_EQ(engine.ExpandText("${k.Name" + std::to_string(i) + "}"), std::to_string(i));
+        EXPECT_EQ(engine.ExpandText("${K.NAME" + std::to_string(i) + "}"), std::to_string(i));
+        EXPECT_THROW(engine.AddDefinition("k.name" + std::to_string(i), "again"), Exception);
+    }
+    EXPECT_EQ(engine.ExpandText("${k.Name5000}"), "${k.Name5000}");
+    EXPECT_EQ(engine.DefinitionCount(), 5000u);
+}
+
+} // namespace
