@@ -10,7 +10,8 @@
 // The longest value a definition line can give; longer text is cut before trimming.
 inline constexpr std::size_t MaxDefinitionValueLength = 65535;
 
-// Calls `onDefinition(name, value)` for each definition line of a file's content, in order.
+// Calls `onDefinition(name, value)` for each definition line of a file's content, in order; both are
+// views into the content.
 template <class DefinitionHandler>
 void ForEachDefinition(std::string_view content, DefinitionHandler onDefinition) {
     ForEachLine(content, [&](std::string_view line) {

@@ -15,6 +15,8 @@
 
 class TDefinitionStore {
 public:
+    // Makes room for `count` more definitions whose keys and values take `bytes` in all.
+    void Reserve(std::size_t count, std::size_t bytes);
     // Adds the definition; false (and nothing added) when an equal key is stored already.
     bool Add(std::string_view key, std::string_view value);
     // The index of the entry whose key is equal to `key`, or -1.
@@ -35,6 +37,9 @@ private:
         // Files the entry under the hash; `hashOf(entry)` gives every stored entry's hash when it grows.
         template <class HashOf>
         void Insert(std::uint64_t hash, std::size_t entry, HashOf hashOf);
+        // Grows the table, if needed, so that `entries` fit without growing again.
+        template <class HashOf>
+        void Reserve(std::size_t entries, HashOf hashOf);
 
     private:
         struct Slot {
@@ -47,17 +52,18 @@ private:
     };
 
     struct Entry {
-        std::size_t offset = 0; // of the key in Text; the value follows it
+        std::size_t offset = 0;       // of the key in Text; the value follows it
+        std::size_t foldedOffset = 0; // of the folded key in FoldedText
         std::uint32_t keyLength = 0;
         std::uint32_t valueLength = 0;
-        std::uint64_t exactHash = 0;
-        std::uint64_t foldedHash = 0;
+        std::uint32_t foldedLength = 0;
         bool secret = false;
     };
+    std::string_view FoldedKey(std::size_t index) const;
 
-    std::string Text;
+    std::string Text;       // each entry's key, then its value
+    std::string FoldedText; // each entry's folded key: read only when a key is written in another case
     std::vector<Entry> Entries;
-    std::vector<std::string> FoldedKeys; // read only when a key is written in another case
     THashIndex ExactIndex;
     THashIndex FoldedIndex;
 };

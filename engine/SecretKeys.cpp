@@ -19,6 +19,6 @@ bool IsSecretKey(std::string_view key) {
     return false;
 }
 
-std::string ShownValue(std::string_view key, const std::string& value) {
-    return (!value.empty() && IsSecretKey(key)) ? std::string(MaskedValue) : value;
+std::string ShownValue(std::string_view key, std::string_view value) {
+    return std::string((!value.empty() && IsSecretKey(key)) ? MaskedValue : value);
 }

@@ -11,4 +11,4 @@ inline constexpr std::string_view MaskedValue = "********";
 bool IsSecretKey(std::string_view key);
 
 // The value as a listing may show it: "********" for a non-empty secret.
-std::string ShownValue(std::string_view key, const std::string& value);
+std::string ShownValue(std::string_view key, std::string_view value);

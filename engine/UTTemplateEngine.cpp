@@ -9,7 +9,7 @@
 #include "util/RunFlags.h"
 #include "util/TextRoutines.h"
 
-void TTemplateEngine::AddDefinition(const std::string& key, const std::string& value) {
+void TTemplateEngine::AddDefinition(const std::string& key, std::string_view value) {
     if (DebugMode || TestMode)
         WriteLine("Adding " + PadRight(key, 42) + " : " + ShownValue(key, value));
     if (!Definitions.Add(key, value))

@@ -16,7 +16,7 @@ public:
     explicit TTemplateEngine(DateClock clock = SystemDateClock()) : Clock(std::move(clock)) {}
 
     // Lists the definition under -debug/-test, then stores it; raises on a duplicate key.
-    void AddDefinition(const std::string& key, const std::string& value);
+    void AddDefinition(const std::string& key, std::string_view value);
     std::size_t DefinitionCount() const { return Definitions.Count(); }
 
     // The text with its key placeholders (then its date placeholders) replaced. `usedSecret`, when

@@ -14,10 +14,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     NoDateMode = true;
     const std::string content(reinterpret_cast<const char*>(data), size);
     TTemplateEngine engine;
-    ForEachDefinition(content, [&](const std::string& name, const std::string& value) {
+    ForEachDefinition(content, [&](std::string_view name, std::string_view value) {
         if (value.size() > MaxDefinitionValueLength)
             std::abort();
-        const std::string key = "p." + name;
+        const std::string key = "p." + std::string(name);
         try {
             engine.AddDefinition(key, value);
         } catch (const Exception& failure) {

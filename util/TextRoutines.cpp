@@ -13,14 +13,14 @@ std::string PadRight(std::string_view text, std::size_t width) {
     return result;
 }
 
-std::string TrimBlanks(std::string_view text) {
+std::string_view TrimBlanks(std::string_view text) {
     std::size_t first = 0;
     std::size_t last = text.size();
     while (first < last && IsBlankByte(text[first]))
         ++first;
     while (last > first && IsBlankByte(text[last - 1]))
         --last;
-    return std::string(text.substr(first, last - first));
+    return text.substr(first, last - first);
 }
 
 std::string TrimmedErrorText(unsigned long code) {
