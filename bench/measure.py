@@ -9,6 +9,7 @@ import time
 runs, command = int(sys.argv[1]), sys.argv[2:]
 best, peak = None, 0
 for _ in range(runs):
+    os.sync()  # earlier runs' files reach the disk now, not in the middle of this one
     start = time.perf_counter()
     child = subprocess.Popen(command, stdout=subprocess.DEVNULL)
     _, status, usage = os.wait4(child.pid, 0)
