@@ -1,7 +1,7 @@
 // What the locale's alternate calendars (the era calendars of East Asia) add to the date settings.
 #include "dates/LocaleSettings.h"
+#include "util/TextRoutines.h"
 
-#include <cctype>
 #include <optional>
 #include <vector>
 
@@ -9,15 +9,6 @@ namespace {
 
 bool IsEraCalendar(long long calendarType) {
     return calendarType >= 3 && calendarType <= 5;
-}
-
-bool StartsWithNoCase(std::string_view text, std::size_t at, std::string_view word) {
-    if (text.size() - at < word.size())
-        return false;
-    for (std::size_t i = 0; i < word.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(text[at + i])) != word[i])
-            return false;
-    return true;
 }
 
 // Years become years of the era: gg -> ggg, yyyy -> eeee, yy -> ee, y -> e.
@@ -37,7 +28,7 @@ std::string EraYearPattern(std::string_view pattern, const TDateLocaleSettings& 
         }
         bool rewritten = false;
         for (const Rewrite& rewrite : Rewrites) {
-            if (StartsWithNoCase(pattern, at, rewrite.from)) {
+            if (StartsWithIgnoringCase(pattern.substr(at), rewrite.from)) {
                 result += rewrite.to;
                 at += rewrite.from.size();
                 rewritten = true;

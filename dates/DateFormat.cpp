@@ -2,10 +2,10 @@
 #include "dates/DateFormat.h"
 
 #include "dates/NumberText.h"
+#include "util/TextRoutines.h"
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cstring>
 #include <optional>
 
@@ -27,21 +27,10 @@ private:
     std::size_t used = 0;
 };
 
-char UpperAscii(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
 bool IsUpperLetter(char c) {
     return c >= 'A' && c <= 'Z';
 }
 
-bool StartsWithNoCase(std::string_view text, std::size_t at, std::string_view upperWord) {
-    if (text.size() - at < upperWord.size())
-        return false;
-    for (std::size_t i = 0; i < upperWord.size(); ++i)
-        if (UpperAscii(text[at + i]) != upperWord[i])
-            return false;
-    return true;
-}
 
 // Codes whose letter may repeat: the whole run of the same byte is one code.
 bool TakesRun(char token) {
@@ -52,15 +41,15 @@ bool TakesRun(char token) {
 enum class MarkerForm { AmPm, AP, LocaleMarker, FullWeekday, ShortWeekday, None };
 
 MarkerForm MarkerFormAt(std::string_view pattern, std::size_t at) {
-    if (StartsWithNoCase(pattern, at, "AM/PM"))
+    if (StartsWithIgnoringCase(pattern.substr(at), "AM/PM"))
         return MarkerForm::AmPm;
-    if (StartsWithNoCase(pattern, at, "A/P"))
+    if (StartsWithIgnoringCase(pattern.substr(at), "A/P"))
         return MarkerForm::AP;
-    if (StartsWithNoCase(pattern, at, "AMPM"))
+    if (StartsWithIgnoringCase(pattern.substr(at), "AMPM"))
         return MarkerForm::LocaleMarker;
-    if (StartsWithNoCase(pattern, at, "AAAA"))
+    if (StartsWithIgnoringCase(pattern.substr(at), "AAAA"))
         return MarkerForm::FullWeekday;
-    if (StartsWithNoCase(pattern, at, "AAA"))
+    if (StartsWithIgnoringCase(pattern.substr(at), "AAA"))
         return MarkerForm::ShortWeekday;
     return MarkerForm::None;
 }
@@ -130,7 +119,7 @@ void FormatRenderer::RenderItem(PatternState& state) {
         state.remembered = 0;
         return;
     }
-    char token = UpperAscii(starter);
+    char token = AsciiUpper(starter);
     if (IsUpperLetter(token)) {
         if (token == 'M' && state.remembered == 'H')
             token = 'N';

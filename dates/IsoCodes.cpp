@@ -2,6 +2,7 @@
 #include "dates/DateFormat.h"
 #include "dates/IsoWeek.h"
 #include "dates/NumberText.h"
+#include "util/TextRoutines.h"
 
 namespace {
 
@@ -33,14 +34,11 @@ private:
     bool haveOrdinal = false;
 };
 
-char LowerAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 // How many bytes from `at` on are the letter in either case, at most `limit`.
 std::size_t RunLength(std::string_view format, std::size_t at, char letter, std::size_t limit) {
     std::size_t run = 0;
-    while (at + run < format.size() && run < limit && LowerAscii(format[at + run]) == letter)
+    while (at + run < format.size() && run < limit && AsciiLower(format[at + run]) == letter)
         ++run;
     return run;
 }
@@ -70,7 +68,7 @@ std::string ReplaceIsoCodes(std::string_view format, DateTimeValue value) {
             at = end;
             continue;
         }
-        const char letter = LowerAscii(c);
+        const char letter = AsciiLower(c);
         if (letter == 'e') {
             result += Quoted(std::to_string(iso.Week().weekday));
             at += 1;

@@ -1,14 +1,14 @@
 // Loading the process environment as definitions: NAME=VALUE becomes "<prefix>.name".
 #include "engine/UTTemplateEngine.h"
 #include "util/Environment.h"
+#include "util/TextRoutines.h"
 
 namespace {
 constexpr std::size_t MaxValueLength = 65535;
 
 std::string AsciiLowered(std::string text) {
     for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
+        c = AsciiLower(c);
     return text;
 }
 } // namespace

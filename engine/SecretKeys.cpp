@@ -1,17 +1,11 @@
 #include "engine/SecretKeys.h"
 
+#include "util/TextRoutines.h"
+
 namespace {
 
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-// True when `word` (lower case) stands in `key` at `at`, letter case aside.
 bool WordAt(std::string_view key, std::size_t at, std::string_view word) {
-    if (key.size() - at < word.size())
-        return false;
-    for (std::size_t i = 0; i < word.size(); ++i)
-        if (AsciiLower(key[at + i]) != word[i])
-            return false;
-    return true;
+    return StartsWithIgnoringCase(key.substr(at), word);
 }
 
 // The secret words that begin with a letter.

@@ -6,6 +6,15 @@ namespace {
 bool IsBlankByte(char c) { return static_cast<unsigned char>(c) <= 32; }
 } // namespace
 
+bool StartsWithIgnoringCase(std::string_view text, std::string_view word) {
+    if (text.size() < word.size())
+        return false;
+    for (std::size_t i = 0; i < word.size(); ++i)
+        if (AsciiLower(text[i]) != AsciiLower(word[i]))
+            return false;
+    return true;
+}
+
 std::string PadRight(std::string_view text, std::size_t width) {
     std::string result(text);
     if (result.size() < width)
