@@ -27,7 +27,9 @@ bool IsRunFlag(const std::string& argument) {
 }
 
 // The text of an option after its first two characters.
-std::string OptionRest(const std::string& argument) { return argument.substr(2); }
+std::string OptionRest(const std::string& argument) {
+    return argument.substr(2);
+}
 
 void TakePositional(const std::string& argument, int& positionalCount) {
     ++positionalCount;

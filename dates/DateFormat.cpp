@@ -31,7 +31,6 @@ bool IsUpperLetter(char c) {
     return c >= 'A' && c <= 'Z';
 }
 
-
 // Codes whose letter may repeat: the whole run of the same byte is one code.
 bool TakesRun(char token) {
     return std::strchr("CDEGHMNSTYZ", token) != nullptr;

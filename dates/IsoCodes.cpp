@@ -34,7 +34,6 @@ private:
     bool haveOrdinal = false;
 };
 
-
 // How many bytes from `at` on are the letter in either case, at most `limit`.
 std::size_t RunLength(std::string_view format, std::size_t at, char letter, std::size_t limit) {
     std::size_t run = 0;

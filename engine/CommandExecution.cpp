@@ -24,8 +24,8 @@ std::uint32_t TTemplateEngine::ExecuteCommand(const std::string& commandTemplate
     WriteProgressLine("Creating child process \"" + commandTemplate + "\"");
     StartedChild started;
     if (const Os::ErrorCode code = Os::StartChildProcess(expanded, started.child); code != 0)
-        throw Exception("Cannot create process for \"" + commandTemplate + "\"\r\nError " + std::to_string(code) +
-                        ":" + Os::SystemErrorText(code));
+        throw Exception("Cannot create process for \"" + commandTemplate + "\"\r\nError " +
+                        std::to_string(code) + ":" + Os::SystemErrorText(code));
     WriteProgressLine("Waiting for child process to finish...");
     const std::uint32_t exitCode = Os::WaitForChildProcess(started.child);
     WriteProgressLine("Exit code of child process is " + std::to_string(exitCode) + ". Closing handles...");

@@ -7,7 +7,9 @@
 #include <functional>
 
 namespace {
-std::uint64_t HashOf(std::string_view text) { return std::hash<std::string_view>{}(text); }
+std::uint64_t HashOf(std::string_view text) {
+    return std::hash<std::string_view>{}(text);
+}
 } // namespace
 
 template <class Match>
@@ -25,8 +27,7 @@ std::ptrdiff_t TDefinitionStore::THashIndex::Find(std::uint64_t hash, Match isMa
     }
 }
 
-template <class HashOf>
-void TDefinitionStore::THashIndex::Reserve(std::size_t entries, HashOf hashOf) {
+template <class HashOf> void TDefinitionStore::THashIndex::Reserve(std::size_t entries, HashOf hashOf) {
     std::size_t size = Slots.empty() ? 64 : Slots.size();
     while (2 * entries > size)
         size *= 2;
@@ -60,7 +61,8 @@ void TDefinitionStore::Reserve(std::size_t count, std::size_t bytes) {
     FoldedText.reserve(FoldedText.size() + bytes);
     Entries.reserve(Entries.size() + count);
     ExactIndex.Reserve(Entries.size() + count, [this](std::size_t stored) { return HashOf(Key(stored)); });
-    FoldedIndex.Reserve(Entries.size() + count, [this](std::size_t stored) { return HashOf(FoldedKey(stored)); });
+    FoldedIndex.Reserve(Entries.size() + count,
+                        [this](std::size_t stored) { return HashOf(FoldedKey(stored)); });
 }
 
 std::string_view TDefinitionStore::Key(std::size_t index) const {

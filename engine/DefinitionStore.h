@@ -32,14 +32,11 @@ private:
     class THashIndex {
     public:
         // The entry with this hash for which `isMatch(entry)` holds, or -1.
-        template <class Match>
-        std::ptrdiff_t Find(std::uint64_t hash, Match isMatch) const;
+        template <class Match> std::ptrdiff_t Find(std::uint64_t hash, Match isMatch) const;
         // Files the entry under the hash; `hashOf(entry)` gives every stored entry's hash when it grows.
-        template <class HashOf>
-        void Insert(std::uint64_t hash, std::size_t entry, HashOf hashOf);
+        template <class HashOf> void Insert(std::uint64_t hash, std::size_t entry, HashOf hashOf);
         // Grows the table, if needed, so that `entries` fit without growing again.
-        template <class HashOf>
-        void Reserve(std::size_t entries, HashOf hashOf);
+        template <class HashOf> void Reserve(std::size_t entries, HashOf hashOf);
 
     private:
         struct Slot {

@@ -17,8 +17,7 @@ std::string FileMessage(const char* action, const std::string& fileName, Os::Err
 
 // Calls `onLine(line)` for each line of a file's content, in order. Line breaks are found with memchr,
 // remembering the next CR and the next LF separately, so each byte is looked at about once.
-template <class LineHandler>
-void ForEachLine(std::string_view content, LineHandler onLine) {
+template <class LineHandler> void ForEachLine(std::string_view content, LineHandler onLine) {
     const char* const begin = content.data();
     const char* end = begin + content.size();
     if (const void* nul = std::memchr(begin, '\0', content.size()))

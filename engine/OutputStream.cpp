@@ -8,7 +8,9 @@ TOutputStream::TOutputStream(const std::string& fileName) : FileName(fileName) {
         throw EFCreateError(FileMessage("Cannot create file", fileName, code));
 }
 
-TOutputStream::~TOutputStream() { Os::DiscardOutputFile(File); }
+TOutputStream::~TOutputStream() {
+    Os::DiscardOutputFile(File);
+}
 
 void TOutputStream::Write(std::string_view bytes) {
     if (Os::WriteOutputFile(File, bytes) != 0)

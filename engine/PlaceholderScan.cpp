@@ -7,7 +7,8 @@ std::optional<PlaceholderMatch> FindKeyPlaceholder(std::string_view text, std::s
     const char* const end = begin + text.size();
     const char* at = begin + from;
     while (at < end) {
-        const auto* dollar = static_cast<const char*>(std::memchr(at, '$', static_cast<std::size_t>(end - at)));
+        const auto* dollar =
+            static_cast<const char*>(std::memchr(at, '$', static_cast<std::size_t>(end - at)));
         if (dollar == nullptr || dollar + 1 >= end)
             return std::nullopt;
         if (dollar[1] == '{') {

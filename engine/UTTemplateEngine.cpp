@@ -52,7 +52,8 @@ std::string TTemplateEngine::ExpandTextShown(std::string_view text) const {
     return out;
 }
 
-void TTemplateEngine::GenerateFile(const std::string& inputFileName, const std::string& outputFileName) const {
+void TTemplateEngine::GenerateFile(const std::string& inputFileName,
+                                   const std::string& outputFileName) const {
     WriteProgressLine("Parsing input file \"" + inputFileName + "\" ...");
     const std::string content = ReadFileContent(inputFileName);
     WriteProgressLine("Writing output file \"" + outputFileName + "\" ...");

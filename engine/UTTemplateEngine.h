@@ -40,8 +40,8 @@ public:
 private:
     // How the key pass treats secret values.
     struct SecretHandling {
-        bool mask = false;           // insert "********" for a non-empty secret value
-        bool* used = nullptr;        // set when a secret value was inserted
+        bool mask = false;    // insert "********" for a non-empty secret value
+        bool* used = nullptr; // set when a secret value was inserted
     };
     // Appends the expansion of `text` to `out`; `scratch` is a reusable work buffer.
     void ExpandInto(std::string_view text, std::string& out, std::string& scratch,

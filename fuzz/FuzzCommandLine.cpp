@@ -7,7 +7,9 @@
 #include <string>
 
 namespace {
-bool TestLeadByte(unsigned char c) { return c >= 0x81 && c <= 0x9F; }
+bool TestLeadByte(unsigned char c) {
+    return c >= 0x81 && c <= 0x9F;
+}
 
 void Check(const std::string& text, LeadBytePredicate isLeadByte) {
     const std::vector<std::string> all = SplitCommandLine(text.c_str(), isLeadByte);

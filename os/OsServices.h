@@ -111,10 +111,12 @@ public:
     // The system's ANSI code page.
     virtual std::uint32_t AnsiCodePage() const = 0;
     // The lead-byte ranges (first, last) of a code page; none for a single-byte one.
-    virtual std::vector<std::pair<std::uint8_t, std::uint8_t>> LeadByteRanges(std::uint32_t codePage) const = 0;
+    virtual std::vector<std::pair<std::uint8_t, std::uint8_t>>
+    LeadByteRanges(std::uint32_t codePage) const = 0;
     // A date written with `picture` ("gg", "yy", "yyyy") in the alternate calendar of the thread's locale.
     virtual std::optional<std::string> AlternateCalendarDate(std::uint16_t year, std::uint16_t month,
-                                                             std::uint16_t day, const std::string& picture) const = 0;
+                                                             std::uint16_t day,
+                                                             const std::string& picture) const = 0;
 };
 // The source that reads the user's locale.
 const LocaleSource& UserLocale();

@@ -15,11 +15,15 @@ std::string WithLineBreak(std::string_view text) {
 }
 } // namespace
 
-void WriteLine(std::string_view text) { Os::WriteStandardOutput(WithLineBreak(text)); }
+void WriteLine(std::string_view text) {
+    Os::WriteStandardOutput(WithLineBreak(text));
+}
 
 void WriteProgressLine(std::string_view text) {
     if (!QuietMode)
         WriteLine(text);
 }
 
-void WriteErrorStreamLine(std::string_view text) { Os::WriteStandardError(WithLineBreak(text)); }
+void WriteErrorStreamLine(std::string_view text) {
+    Os::WriteStandardError(WithLineBreak(text));
+}

@@ -3,7 +3,9 @@
 #include "os/OsServices.h"
 
 namespace {
-bool IsBlankByte(char c) { return static_cast<unsigned char>(c) <= 32; }
+bool IsBlankByte(char c) {
+    return static_cast<unsigned char>(c) <= 32;
+}
 } // namespace
 
 bool StartsWithIgnoringCase(std::string_view text, std::string_view word) {

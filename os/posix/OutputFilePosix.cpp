@@ -15,7 +15,9 @@ namespace {
 using Os::ErrorCode;
 using Os::OutputFile;
 
-ErrorCode LastError() { return static_cast<ErrorCode>(errno); }
+ErrorCode LastError() {
+    return static_cast<ErrorCode>(errno);
+}
 
 ErrorCode OpenDirectly(OutputFile& file) {
     const int fd = open(file.target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
@@ -29,7 +31,8 @@ ErrorCode OpenDirectly(OutputFile& file) {
 std::string ResolvedTarget(const std::string& name) {
     char resolved[PATH_MAX];
     struct stat link {};
-    if (lstat(name.c_str(), &link) == 0 && S_ISLNK(link.st_mode) && realpath(name.c_str(), resolved) != nullptr)
+    if (lstat(name.c_str(), &link) == 0 && S_ISLNK(link.st_mode) &&
+        realpath(name.c_str(), resolved) != nullptr)
         return resolved;
     return name;
 }

@@ -16,7 +16,9 @@ using Os::OutputFile;
 // WriteFile counts in DWORDs; larger texts go in pieces of this size.
 constexpr DWORD LargestTransfer = 0x40000000u;
 
-HANDLE HandleOf(const OutputFile& file) { return reinterpret_cast<HANDLE>(file.handle); }
+HANDLE HandleOf(const OutputFile& file) {
+    return reinterpret_cast<HANDLE>(file.handle);
+}
 
 // What is at the target name now.
 struct TargetState {
@@ -61,8 +63,8 @@ ErrorCode OpenTemporary(OutputFile& file) {
     const std::string stem = folder + "\\.fillvar-" + std::to_string(GetCurrentProcessId()) + "-";
     for (unsigned attempt = 0;; ++attempt) {
         const std::string temporary = stem + std::to_string(attempt) + ".tmp";
-        const HANDLE handle = CreateFileA(temporary.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                          FILE_ATTRIBUTE_NORMAL, nullptr);
+        const HANDLE handle = CreateFileA(temporary.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                          CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle != INVALID_HANDLE_VALUE) {
             file.handle = reinterpret_cast<std::intptr_t>(handle);
             file.temporary = temporary;
@@ -103,7 +105,8 @@ ErrorCode CreateOutputFile(const std::string& name, OutputFile& file) {
 
 ErrorCode WriteOutputFile(OutputFile& file, std::string_view data) {
     while (!data.empty()) {
-        const DWORD wanted = data.size() > LargestTransfer ? LargestTransfer : static_cast<DWORD>(data.size());
+        const DWORD wanted =
+            data.size() > LargestTransfer ? LargestTransfer : static_cast<DWORD>(data.size());
         DWORD written = 0;
         if (!WriteFile(HandleOf(file), data.data(), wanted, &written, nullptr))
             return GetLastError();
@@ -119,9 +122,10 @@ ErrorCode CommitOutputFile(OutputFile& file) {
     file.handle = -1;
     if (code == 0 && !file.temporary.empty()) {
         // ReplaceFileA keeps the target's attributes and security; a new target is simply moved in.
-        const bool replaced = ReplaceFileA(file.target.c_str(), file.temporary.c_str(), nullptr,
-                                           REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) ||
-                              MoveFileExA(file.temporary.c_str(), file.target.c_str(), MOVEFILE_REPLACE_EXISTING);
+        const bool replaced =
+            ReplaceFileA(file.target.c_str(), file.temporary.c_str(), nullptr,
+                         REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) ||
+            MoveFileExA(file.temporary.c_str(), file.target.c_str(), MOVEFILE_REPLACE_EXISTING);
         if (!replaced)
             code = GetLastError();
     }

@@ -32,8 +32,11 @@ const std::vector<SplitCase> SplitCases = {
     {"   \"C:\\my tools\\fillvar.exe\"   x   ", {"x"}},
     {"fillvar    ", {}},
     {"fillvar", {}},
-    {"fillvar a\\", {"a\\"}},              // a backslash run at the very end stays
-    {"fillvar \x01" "a\x1f" "b", {"a", "b"}}, // every control character separates
+    {"fillvar a\\", {"a\\"}}, // a backslash run at the very end stays
+    {"fillvar \x01"
+     "a\x1f"
+     "b",
+     {"a", "b"}}, // every control character separates
 };
 
 TEST(CmdLineHelper, SplitsEveryRowOfTheTable) {
@@ -42,7 +45,8 @@ TEST(CmdLineHelper, SplitsEveryRowOfTheTable) {
         const int count = static_cast<int>(row.arguments.size());
         EXPECT_EQ(ArgumentCount(row.commandLine.c_str()), count);
         for (int i = 0; i < count; ++i)
-            EXPECT_EQ(ArgumentText(row.commandLine.c_str(), i + 1), row.arguments[static_cast<std::size_t>(i)]);
+            EXPECT_EQ(ArgumentText(row.commandLine.c_str(), i + 1),
+                      row.arguments[static_cast<std::size_t>(i)]);
         EXPECT_EQ(ArgumentText(row.commandLine.c_str(), count + 1), "");
         const std::vector<std::string> all = SplitCommandLine(row.commandLine.c_str());
         ASSERT_EQ(all.size(), row.arguments.size() + 1);
@@ -92,7 +96,9 @@ TEST(CmdLineHelper, IndexZeroOrBelowGivesNothingFromTheText) {
 }
 
 // A code page where 0x81 to 0x9F lead a double-byte character.
-bool IsTestLeadByte(unsigned char c) { return c >= 0x81 && c <= 0x9F; }
+bool IsTestLeadByte(unsigned char c) {
+    return c >= 0x81 && c <= 0x9F;
+}
 
 TEST(CmdLineHelper, SecondByteOfDoubleByteCharacterIsNeverAQuoteOrBackslash) {
     // 0x81 '"' is one character: the quote inside it neither opens quoting nor ends anything.

@@ -37,8 +37,9 @@ TEST(LineFile, EveryLineEndStyleEndsOneLine) {
 
 class LineFileOnDisk : public testing::Test {
 protected:
-    std::filesystem::path folder = std::filesystem::temp_directory_path() /
-                                   ("fillvar-linefile-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+    std::filesystem::path folder =
+        std::filesystem::temp_directory_path() /
+        ("fillvar-linefile-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
     void SetUp() override { std::filesystem::create_directories(folder); }
     void TearDown() override { std::filesystem::remove_all(folder); }
     std::string Name(const char* file) const { return (folder / file).string(); }

@@ -51,8 +51,8 @@ std::string Expand(std::string_view text, const std::map<std::string, std::strin
 }
 
 TEST(PlaceholderScan, ReplacesLeftToRightWithoutRescanningInsertedText) {
-    const std::map<std::string, std::string> values = {
-        {"a.x", "1234567890"}, {"a.y", ""}, {"b.y", "B"}, {"v.p", "${b.y}"}, {"a.b", "${"}, {"c.d", "}"}};
+    const std::map<std::string, std::string> values = {{"a.x", "1234567890"}, {"a.y", ""},   {"b.y", "B"},
+                                                       {"v.p", "${b.y}"},     {"a.b", "${"}, {"c.d", "}"}};
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"${a.x}-${a.y}", "1234567890-"},
         {"${a.x}${a.x}", "12345678901234567890"},
@@ -61,7 +61,7 @@ TEST(PlaceholderScan, ReplacesLeftToRightWithoutRescanningInsertedText) {
         {"${{a.x}}", "${{a.x}}"},
         {"$${a.x}", "$1234567890"},
         {"${a.x}}", "1234567890}"},
-        {"${v.p}", "${b.y}"},       // a value holding a placeholder is inserted literally
+        {"${v.p}", "${b.y}"},          // a value holding a placeholder is inserted literally
         {"${a.b}b.y${c.d}", "${b.y}"}, // a placeholder formed by two values is not looked up again
         {"${missing} ${}", "${missing} ${}"},
         {"no placeholders", "no placeholders"},

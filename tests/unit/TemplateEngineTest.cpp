@@ -53,12 +53,13 @@ TEST(TemplateEngine, SecretValuesAreMaskedInTheListingButUsedWhole) {
     FlagsGuard flags(true, false, false);
     TTemplateEngine engine;
     const std::vector<std::pair<std::string, bool>> keys = {
-        {"db.Password", true}, {"env.github_token", true}, {"x.PASSWD", true},   {"x.pwd", true},
+        {"db.Password", true}, {"env.github_token", true}, {"x.PASSWD", true},      {"x.pwd", true},
         {"x.secret", true},    {"x.credentials", true},    {"x.private_key", true}, {"x.ApiKey", true},
         {"x.api_key", true},   {"x.user", false},          {"x.passage", false}};
     for (const auto& [key, secret] : keys) {
         const std::string line = Listing(engine, key, "s3cr3t");
-        EXPECT_EQ(line.substr(line.size() - 2 - (secret ? 8 : 6)), secret ? "********\r\n" : "s3cr3t\r\n") << key;
+        EXPECT_EQ(line.substr(line.size() - 2 - (secret ? 8 : 6)), secret ? "********\r\n" : "s3cr3t\r\n")
+            << key;
     }
     EXPECT_EQ(Listing(engine, "y.password", ""), "Adding y.password" + std::string(32, ' ') + " : \r\n");
     EXPECT_EQ(engine.ExpandText("${DB.PASSWORD}/${x.user}"), "s3cr3t/s3cr3t");

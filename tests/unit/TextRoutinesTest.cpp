@@ -11,8 +11,17 @@ TEST(TextRoutines, PadRightFillsToWidthAndNeverCuts) {
 
 TEST(TextRoutines, TrimBlanksRemovesControlCharactersButKeepsHighBytes) {
     EXPECT_EQ(TrimBlanks("\t a b \r\n"), "a b");
-    EXPECT_EQ(TrimBlanks(std::string("\x01\x1f" "x" "\x20", 4)), "x");
+    EXPECT_EQ(TrimBlanks(std::string("\x01\x1f"
+                                     "x"
+                                     "\x20",
+                                     4)),
+              "x");
     EXPECT_EQ(TrimBlanks(" \t "), "");
     EXPECT_EQ(TrimBlanks(""), "");
-    EXPECT_EQ(TrimBlanks("\xa0" "v" "\x7f"), "\xa0" "v" "\x7f"); // no-break space and DEL stay
+    EXPECT_EQ(TrimBlanks("\xa0"
+                         "v"
+                         "\x7f"),
+              "\xa0"
+              "v"
+              "\x7f"); // no-break space and DEL stay
 }
