@@ -61,13 +61,17 @@ def launch_on_wine(program, command_line, env, folder, **run_options):
     environment.update(env)
     environment.update({"FILLVAR_LAUNCH_PROGRAM": windows_path(program), "FILLVAR_LAUNCH_LINE": command_line,
                         "FILLVAR_LAUNCH_EXIT": windows_path(exit_file), "FILLVAR_LAUNCH_KEEP": "\n".join(env)})
-    completed = subprocess.run([WINE, LAUNCHER], env=environment, timeout=300, **run_options)
-    try:
-        with open(exit_file) as handle:
-            code = int(handle.read())
-        os.remove(exit_file)
-    except FileNotFoundError:
-        raise AssertionError(f"the launcher failed: {completed.stderr!r}")
+    # Wine now and then ends the launcher before it has done anything (no exit file, no message); that
+    # says nothing of Fillvar, so such a start is tried again, twice at most.
+    for attempt in range(3):
+        completed = subprocess.run([WINE, LAUNCHER], env=environment, timeout=300, **run_options)
+        if os.path.exists(exit_file):
+            break
+    else:
+        raise AssertionError(f"the launcher failed three times: exit {completed.returncode}, {completed.stderr!r}")
+    with open(exit_file) as handle:
+        code = int(handle.read())
+    os.remove(exit_file)
     return completed, code
 
 
