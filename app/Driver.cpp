@@ -11,19 +11,18 @@
 
 namespace {
 
-void SetRunFlag(const std::string& argument) {
-    if (argument == "-debug")
-        DebugMode = true;
-    else if (argument == "-quiet")
-        QuietMode = true;
-    else if (argument == "-test")
-        TestMode = true;
-    else if (argument == "-nodate")
-        NoDateMode = true;
-}
-
-bool IsRunFlag(const std::string& argument) {
-    return argument == "-debug" || argument == "-quiet" || argument == "-test" || argument == "-nodate";
+// The run flag an argument sets, compared whole and exactly; null for any other argument.
+bool* RunFlagOf(const std::string& argument) {
+    struct FlagOption {
+        const char* name;
+        bool* flag;
+    };
+    static const FlagOption Options[] = {
+        {"-debug", &DebugMode}, {"-quiet", &QuietMode}, {"-test", &TestMode}, {"-nodate", &NoDateMode}};
+    for (const FlagOption& option : Options)
+        if (argument == option.name)
+            return option.flag;
+    return nullptr;
 }
 
 // The text of an option after its first two characters.
@@ -46,7 +45,7 @@ void TakePositional(const std::string& argument, int& positionalCount) {
 
 void TakeArgument(TTemplateEngine& engine, const std::string& argument, int& positionalCount) {
     const std::string head = argument.substr(0, 2);
-    if (IsRunFlag(argument)) {
+    if (RunFlagOf(argument) != nullptr) {
         return; // taken in the first pass
     } else if (head == "-E") {
         if (!QuietMode) {
@@ -81,7 +80,8 @@ void TakeArgument(TTemplateEngine& engine, const std::string& argument, int& pos
 void LoadConfiguration(std::unique_ptr<TTemplateEngine>& engine) {
     const int count = Os::ArgumentCount();
     for (int i = 1; i <= count; ++i)
-        SetRunFlag(Os::ArgumentText(i));
+        if (bool* flag = RunFlagOf(Os::ArgumentText(i)))
+            *flag = true;
 
     engine = std::make_unique<TTemplateEngine>();
     int positionalCount = 0;

@@ -1,6 +1,7 @@
 // Key comparison on POSIX: characters decoded by the user's LC_CTYPE locale and compared by towlower;
 // bytes that do not decode compare as bytes.
 #include "os/OsServices.h"
+#include "util/TextRoutines.h"
 
 #include <cwchar>
 #include <cwctype>
@@ -15,8 +16,7 @@ void AppendFolded(std::string_view key, std::string& folded) {
     while (at < key.size()) {
         const auto byte = static_cast<unsigned char>(key[at]);
         if (byte < 0x80) {
-            const char lower = (byte >= 'A' && byte <= 'Z') ? static_cast<char>(byte - 'A' + 'a') : key[at];
-            folded += lower;
+            folded += AsciiLower(key[at]);
             ++at;
             continue;
         }
@@ -49,10 +49,8 @@ std::string FoldedKey(std::string_view key) {
     std::string folded(key);
     bool ascii = true;
     for (char& c : folded) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-        else if (static_cast<unsigned char>(c) >= 0x80)
-            ascii = false;
+        c = AsciiLower(c);
+        ascii = ascii && static_cast<unsigned char>(c) < 0x80;
     }
     if (ascii)
         return folded; // the common case, lowered in place
