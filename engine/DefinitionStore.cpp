@@ -4,21 +4,44 @@
 #include "os/OsServices.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
+#include <new>
+#include <stdexcept>
+#include <utility>
 
 namespace {
+
+// The multiplier spreads every bit of the library hash into the top half, where the index takes its
+// tags and home slots from, also where the library hash has only 32 bits.
 std::uint64_t HashOf(std::string_view text) {
-    return std::hash<std::string_view>{}(text);
+    return static_cast<std::uint64_t>(std::hash<std::string_view>{}(text)) * 0x9E3779B97F4A7C15ULL;
 }
+
+std::uint32_t TagOf(std::uint64_t hash) {
+    return static_cast<std::uint32_t>(hash >> 32);
+}
+
+// A half-full table of at most 2^32 slots, and less where a size_t could not count them.
+constexpr std::size_t MaxEntries = std::min<std::uint64_t>(std::uint64_t{1} << 31, SIZE_MAX / 4);
+
+// Entries keep offsets and lengths in 32 or 31 bits; more than that is refused, never cut.
+std::uint32_t CheckedLength(std::size_t length, std::uint32_t limit) {
+    if (length > limit)
+        throw std::length_error("definitions too long");
+    return static_cast<std::uint32_t>(length);
+}
+constexpr std::uint32_t Max31 = 0x7FFFFFFF;
+
 } // namespace
 
 template <class Match>
 std::ptrdiff_t TDefinitionStore::THashIndex::Find(std::uint64_t hash, Match isMatch) const {
-    if (Slots.empty())
+    if (Used == 0)
         return -1;
-    const std::size_t mask = Slots.size() - 1;
-    const auto tag = static_cast<std::uint32_t>(hash >> 32);
-    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+    const std::size_t mask = Size - 1;
+    const std::uint32_t tag = TagOf(hash);
+    for (std::size_t at = HomeOf(tag);; at = (at + 1) & mask) {
         const Slot& slot = Slots[at];
         if (slot.entry == 0)
             return -1;
@@ -27,42 +50,57 @@ std::ptrdiff_t TDefinitionStore::THashIndex::Find(std::uint64_t hash, Match isMa
     }
 }
 
-template <class HashOf> void TDefinitionStore::THashIndex::Reserve(std::size_t entries, HashOf hashOf) {
-    std::size_t size = Slots.empty() ? 64 : Slots.size();
-    while (2 * entries > size)
+void TDefinitionStore::THashIndex::Reserve(std::size_t entries) {
+    if (entries > MaxEntries)
+        throw std::length_error("too many definitions");
+    std::size_t size = Size == 0 ? 64 : Size;
+    unsigned shift = Size == 0 ? 26 : Shift;
+    while (2 * entries > size) {
         size *= 2;
-    if (size == Slots.size())
+        --shift;
+    }
+    if (size == Size)
         return;
-    const std::size_t stored = Used;
-    Slots.assign(size, Slot{});
+    std::unique_ptr<Slot[], FreeSlots> old(static_cast<Slot*>(std::calloc(size, sizeof(Slot))));
+    if (!old)
+        throw std::bad_alloc();
+    old.swap(Slots);
+    const std::size_t oldSize = Size;
+    Size = size;
+    Shift = shift;
     Used = 0;
-    for (std::size_t entry = 0; entry < stored; ++entry)
-        Place(hashOf(entry), entry);
+    // Slots lie in the order of their home slots, so moving them fills the new table front to back.
+    for (std::size_t at = 0; at < oldSize; ++at)
+        if (old[at].entry != 0)
+            Place(old[at]);
 }
 
-template <class HashOf>
-void TDefinitionStore::THashIndex::Insert(std::uint64_t hash, std::size_t entry, HashOf hashOf) {
-    if (2 * (Used + 1) > Slots.size())
-        Reserve(std::max<std::size_t>(2 * Used, Used + 1), hashOf);
-    Place(hash, entry);
+void TDefinitionStore::THashIndex::Insert(std::uint64_t hash, std::size_t entry) {
+    if (2 * (Used + 1) > Size)
+        Reserve(std::max<std::size_t>(2 * Used, Used + 1));
+    Place(Slot{TagOf(hash), static_cast<std::uint32_t>(entry + 1)});
 }
 
-void TDefinitionStore::THashIndex::Place(std::uint64_t hash, std::size_t entry) {
-    const std::size_t mask = Slots.size() - 1;
-    std::size_t at = hash & mask;
+void TDefinitionStore::THashIndex::Prefetch(std::uint64_t hash) const {
+    if (Size != 0)
+        __builtin_prefetch(&Slots[HomeOf(TagOf(hash))]);
+}
+
+void TDefinitionStore::THashIndex::Place(Slot slot) {
+    const std::size_t mask = Size - 1;
+    std::size_t at = HomeOf(slot.tag);
     while (Slots[at].entry != 0)
         at = (at + 1) & mask;
-    Slots[at] = Slot{static_cast<std::uint32_t>(hash >> 32), static_cast<std::uint32_t>(entry + 1)};
+    Slots[at] = slot;
     ++Used;
 }
 
 void TDefinitionStore::Reserve(std::size_t count, std::size_t bytes) {
-    Text.reserve(Text.size() + bytes);
-    FoldedText.reserve(FoldedText.size() + bytes);
+    // Twice the bytes leaves room for folded keys; capacity never written costs no memory.
+    Text.reserve(Text.size() + 2 * bytes);
     Entries.reserve(Entries.size() + count);
-    ExactIndex.Reserve(Entries.size() + count, [this](std::size_t stored) { return HashOf(Key(stored)); });
-    FoldedIndex.Reserve(Entries.size() + count,
-                        [this](std::size_t stored) { return HashOf(FoldedKey(stored)); });
+    FoldedIndex.Reserve(Entries.size() + count);
+    ExactIndex.Reserve(Entries.size() + count);
 }
 
 std::string_view TDefinitionStore::Key(std::size_t index) const {
@@ -70,46 +108,66 @@ std::string_view TDefinitionStore::Key(std::size_t index) const {
     return std::string_view(Text).substr(entry.offset, entry.keyLength);
 }
 
-std::string_view TDefinitionStore::FoldedKey(std::size_t index) const {
-    const Entry& entry = Entries[index];
-    return std::string_view(FoldedText).substr(entry.foldedOffset, entry.foldedLength);
-}
-
 std::string_view TDefinitionStore::Value(std::size_t index) const {
     const Entry& entry = Entries[index];
-    return std::string_view(Text).substr(entry.offset + entry.keyLength, entry.valueLength);
+    return std::string_view(Text).substr(std::size_t{entry.offset} + entry.keyLength, entry.valueLength);
 }
 
-bool TDefinitionStore::Add(std::string_view key, std::string_view value) {
-    const std::string folded = Os::FoldedKey(key);
-    const std::uint64_t foldedHash = HashOf(folded);
-    if (FoldedIndex.Find(foldedHash, [&](std::size_t entry) { return FoldedKey(entry) == folded; }) >= 0)
+std::string_view TDefinitionStore::FoldedKey(std::size_t index) const {
+    const Entry& entry = Entries[index];
+    if (entry.keyFolded)
+        return Key(index);
+    return std::string_view(Text).substr(std::size_t{entry.offset} + entry.keyLength + entry.valueLength,
+                                         entry.foldedLength);
+}
+
+TDefinitionKey TDefinitionStore::PrepareKey(std::string key) const {
+    TDefinitionKey prepared;
+    prepared.folded = Os::FoldedKey(key);
+    prepared.foldedHash = HashOf(prepared.folded);
+    prepared.text = std::move(key);
+    FoldedIndex.Prefetch(prepared.foldedHash);
+    return prepared;
+}
+
+bool TDefinitionStore::Add(const TDefinitionKey& key, std::string_view value) {
+    const std::string& folded = key.folded;
+    if (FoldedIndex.Find(key.foldedHash, [&](std::size_t entry) { return FoldedKey(entry) == folded; }) >= 0)
         return false;
+    if (Entries.size() >= MaxEntries)
+        throw std::length_error("too many definitions");
 
     Entry entry;
-    entry.offset = Text.size();
-    entry.foldedOffset = FoldedText.size();
-    entry.keyLength = static_cast<std::uint32_t>(key.size());
-    entry.valueLength = static_cast<std::uint32_t>(value.size());
-    entry.foldedLength = static_cast<std::uint32_t>(folded.size());
-    entry.secret = !value.empty() && IsSecretKey(key);
-    Text.append(key).append(value);
-    FoldedText.append(folded);
+    entry.offset = CheckedLength(Text.size(), UINT32_MAX);
+    entry.keyLength = CheckedLength(key.text.size(), UINT32_MAX);
+    entry.valueLength = CheckedLength(value.size(), Max31);
+    entry.secret = !value.empty() && IsSecretKey(key.text);
+    entry.keyFolded = folded == key.text;
+    entry.foldedLength = entry.keyFolded ? 0 : CheckedLength(folded.size(), Max31);
+    Text.append(key.text).append(value);
+    if (!entry.keyFolded)
+        Text.append(folded);
     const std::size_t index = Entries.size();
     Entries.push_back(entry);
-    // A growing index hashes the stored keys again rather than keep every hash.
-    ExactIndex.Insert(HashOf(key), index, [this](std::size_t stored) { return HashOf(Key(stored)); });
-    FoldedIndex.Insert(foldedHash, index, [this](std::size_t stored) { return HashOf(FoldedKey(stored)); });
+    FoldedIndex.Insert(key.foldedHash, index);
+    if (!entry.keyFolded)
+        ExactIndex.Insert(HashOf(key.text), index);
     return true;
 }
 
 std::ptrdiff_t TDefinitionStore::Find(std::string_view key) const {
-    if (Entries.empty())
-        return -1;
-    const std::ptrdiff_t exact =
-        ExactIndex.Find(HashOf(key), [&](std::size_t entry) { return Key(entry) == key; });
+    const std::uint64_t hash = HashOf(key);
+    // The entry whose folded key is this key as written: the answer when its key is the same text, or
+    // when this key is its own folded form.
+    const std::ptrdiff_t asFolded =
+        FoldedIndex.Find(hash, [&](std::size_t entry) { return FoldedKey(entry) == key; });
+    if (asFolded >= 0 && Entries[static_cast<std::size_t>(asFolded)].keyFolded)
+        return asFolded;
+    const std::ptrdiff_t exact = ExactIndex.Find(hash, [&](std::size_t entry) { return Key(entry) == key; });
     if (exact >= 0)
         return exact;
     const std::string folded = Os::FoldedKey(key);
+    if (folded == key)
+        return asFolded; // its folded key was looked up above
     return FoldedIndex.Find(HashOf(folded), [&](std::size_t entry) { return FoldedKey(entry) == folded; });
 }

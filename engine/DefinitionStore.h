@@ -1,24 +1,37 @@
 // The definitions in the order they were added, with keys unique without regard to letter case.
 //
-// Lookups are the hot path of every template, so the store is laid out for them: keys and values sit
-// side by side in one text, and two open-addressing indexes map a hash to an entry. The index on the
-// key as written answers the common case, a key written exactly as it was defined, without folding:
-// that entry is the one equal key there can be. The index on the folded key (equal exactly when the
-// keys are equal without regard to case) finds the same entry a search from the first key would find.
+// Lookups are the hot path of every template and loading many definitions is bounded by the memory it
+// touches, so the store is laid out for both: each entry's key and value sit side by side in one text,
+// followed by its folded key only where that differs from the key, and two open-addressing indexes map
+// a hash to an entry. The folded index holds every entry under its folded key (equal exactly when the
+// keys are equal without regard to case); a key written in folded form finds its entry there without
+// being folded. The exact index holds only the entries whose key is not in folded form.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+// A key with its folded form and hash worked out. Preparing keys a few definitions ahead of adding
+// them lets the store fetch their index slots in the meantime: with many definitions, waiting for
+// those slots is most of the cost.
+struct TDefinitionKey {
+    std::string text;
+    std::string folded;
+    std::uint64_t foldedHash = 0;
+};
+
 class TDefinitionStore {
 public:
+    TDefinitionKey PrepareKey(std::string key) const;
     // Makes room for `count` more definitions whose keys and values take `bytes` in all.
     void Reserve(std::size_t count, std::size_t bytes);
     // Adds the definition; false (and nothing added) when an equal key is stored already.
-    bool Add(std::string_view key, std::string_view value);
+    bool Add(const TDefinitionKey& key, std::string_view value);
     // The index of the entry whose key is equal to `key`, or -1.
     std::ptrdiff_t Find(std::string_view key) const;
     std::size_t Count() const { return Entries.size(); }
@@ -28,39 +41,48 @@ public:
     bool HoldsSecret(std::size_t index) const { return Entries[index].secret; }
 
 private:
-    // Maps hashes to entries; linear probing in a power-of-two table kept at most half full.
+    // Maps hashes to entries: linear probing in a power-of-two table kept at most half full. An entry's
+    // home slot comes from the top bits of its hash, which the slot keeps, so growing never rehashes keys.
     class THashIndex {
     public:
         // The entry with this hash for which `isMatch(entry)` holds, or -1.
         template <class Match> std::ptrdiff_t Find(std::uint64_t hash, Match isMatch) const;
-        // Files the entry under the hash; `hashOf(entry)` gives every stored entry's hash when it grows.
-        template <class HashOf> void Insert(std::uint64_t hash, std::size_t entry, HashOf hashOf);
+        void Insert(std::uint64_t hash, std::size_t entry);
         // Grows the table, if needed, so that `entries` fit without growing again.
-        template <class HashOf> void Reserve(std::size_t entries, HashOf hashOf);
+        void Reserve(std::size_t entries);
+        // Starts fetching the slot where a search for the hash begins.
+        void Prefetch(std::uint64_t hash) const;
 
     private:
         struct Slot {
-            std::uint32_t tag = 0;   // high half of the hash, to pass over most others without a look
-            std::uint32_t entry = 0; // entry + 1; 0 marks an empty slot
+            std::uint32_t tag;   // top half of the hash, to pass over most others without a look
+            std::uint32_t entry; // entry + 1; 0 marks an empty slot
         };
-        void Place(std::uint64_t hash, std::size_t entry);
-        std::vector<Slot> Slots;
+        struct FreeSlots {
+            void operator()(Slot* slots) const { std::free(slots); }
+        };
+        std::size_t HomeOf(std::uint32_t tag) const { return tag >> Shift; }
+        void Place(Slot slot);
+        // Zeroed by calloc: a large table is fresh memory, so slots never written cost nothing.
+        std::unique_ptr<Slot[], FreeSlots> Slots;
+        std::size_t Size = 0;
+        unsigned Shift = 32;
         std::size_t Used = 0;
     };
 
+    // Sixteen bytes: with many definitions, the memory first touched costs more than the work.
     struct Entry {
-        std::size_t offset = 0;       // of the key in Text; the value follows it
-        std::size_t foldedOffset = 0; // of the folded key in FoldedText
+        std::uint32_t offset = 0; // of the key in Text; the value follows it, then the folded key if any
         std::uint32_t keyLength = 0;
-        std::uint32_t valueLength = 0;
-        std::uint32_t foldedLength = 0;
-        bool secret = false;
+        std::uint32_t valueLength : 31 = 0;
+        std::uint32_t secret : 1 = 0;
+        std::uint32_t foldedLength : 31 = 0;
+        std::uint32_t keyFolded : 1 = 0; // the key is its own folded form, which is not stored again
     };
     std::string_view FoldedKey(std::size_t index) const;
 
-    std::string Text;       // each entry's key, then its value
-    std::string FoldedText; // each entry's folded key: read only when a key is written in another case
+    std::string Text;
     std::vector<Entry> Entries;
-    THashIndex ExactIndex;
     THashIndex FoldedIndex;
+    THashIndex ExactIndex;
 };

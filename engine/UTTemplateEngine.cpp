@@ -10,10 +10,14 @@
 #include "util/TextRoutines.h"
 
 void TTemplateEngine::AddDefinition(const std::string& key, std::string_view value) {
+    AddDefinition(Definitions.PrepareKey(key), value);
+}
+
+void TTemplateEngine::AddDefinition(const TDefinitionKey& key, std::string_view value) {
     if (DebugMode || TestMode)
-        WriteLine("Adding " + PadRight(key, 42) + " : " + ShownValue(key, value));
+        WriteLine("Adding " + PadRight(key.text, 42) + " : " + ShownValue(key.text, value));
     if (!Definitions.Add(key, value))
-        throw Exception("Duplicate Key found: \"" + key + "\"");
+        throw Exception("Duplicate Key found: \"" + key.text + "\"");
 }
 
 void TTemplateEngine::ExpandInto(std::string_view text, std::string& out, std::string& scratch,

@@ -17,6 +17,7 @@ public:
 
     // Lists the definition under -debug/-test, then stores it; raises on a duplicate key.
     void AddDefinition(const std::string& key, std::string_view value);
+    void AddDefinition(const TDefinitionKey& key, std::string_view value);
     std::size_t DefinitionCount() const { return Definitions.Count(); }
 
     // The text with its key placeholders (then its date placeholders) replaced. `usedSecret`, when

@@ -90,9 +90,13 @@ TEST(TemplateEngine, KeyIndexAgreesWithLinearSearchUnderAUtf8Locale) {
     const std::string saved = previous ? previous : "C";
     ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
 
-    const std::vector<std::string> stored = {"db.name", "p.ÄRGER", "p.straße", "p.Ωmega", "p.x\xff", "p.İ"};
-    const std::vector<std::string> probes = {"DB.NAME", "p.ärger",  "P.STRASSE", "p.ωMEGA", "p.X\xff",
-                                             "p.x\xfe", "p.ärger ", "p.i",       "p.İ",     "q.name"};
+    // The last stored key is, byte for byte, the folded form of "p.Ωmega", which is not its own.
+    const std::string foldedOmega("p.\xFE\0\0\x03\xC9mega", 11);
+    const std::vector<std::string> stored = {"db.name", "p.ÄRGER", "p.straße", "p.Ωmega",
+                                             "p.x\xff", "p.İ",     "App.Key",  foldedOmega};
+    const std::vector<std::string> probes = {"DB.NAME", "p.ärger",  "P.STRASSE", "p.ωMEGA",  "p.X\xff",
+                                             "p.x\xfe", "p.ärger ", "p.i",       "p.İ",      "q.name",
+                                             "app.key", "APP.KEY",  "App.Key",   foldedOmega};
     TTemplateEngine engine;
     for (const std::string& key : stored)
         engine.AddDefinition(key, "[" + key + "]");
@@ -106,6 +110,7 @@ TEST(TemplateEngine, KeyIndexAgreesWithLinearSearchUnderAUtf8Locale) {
         EXPECT_EQ(engine.ExpandText("${" + probe + "}"), linear) << probe;
     }
     EXPECT_EQ(engine.ExpandText("${P.ärger}"), "[p.ÄRGER]"); // non-ASCII letters fold too
+    EXPECT_EQ(engine.ExpandText("${" + foldedOmega + "}"), "[" + foldedOmega + "]");
     std::setlocale(LC_CTYPE, saved.c_str());
 }
 
