@@ -8,31 +8,59 @@
 #include <algorithm>
 #include <array>
 
+namespace {
+
+struct FileSize {
+    std::size_t lines = 0;
+    std::size_t bytes = 0;
+};
+
+// A regular file is read once ahead, cheaply from the system's cache, to count its lines: room for
+// them all up front spares the store its regrowth. A pipe can be read only once and is not measured.
+FileSize MeasureFile(const std::string& fileName) {
+    FileSize size;
+    if (!Os::IsRegularFile(fileName))
+        return size;
+    const Os::ErrorCode code = Os::ReadFileInPieces(fileName, [&size](std::string_view piece) {
+        size.lines += static_cast<std::size_t>(std::count(piece.begin(), piece.end(), '\n'));
+        size.bytes += piece.size();
+        return true;
+    });
+    if (code != 0)
+        ThrowCannotOpen(fileName, code);
+    return size;
+}
+
+} // namespace
+
 void TTemplateEngine::LoadDefinitionFile(const std::string& prefix, const std::string& fileName) {
     if (!Os::IsExistingFile(fileName))
         throw Exception("File " + fileName + " does not exist!");
-    const std::string content = ReadFileContent(fileName);
-    // One line a definition at most: room for them all up front spares the store its regrowth.
-    const auto lines = static_cast<std::size_t>(std::count(content.begin(), content.end(), '\n')) + 1;
-    Definitions.Reserve(lines, content.size() + lines * (prefix.size() + 1));
+    // One line a definition at most, whose key gains the prefix and a dot.
+    const FileSize size = MeasureFile(fileName);
+    Definitions.Reserve(size.lines + 1, size.bytes + (size.lines + 1) * (prefix.size() + 1));
 
     // Each key is prepared a few definitions before it is added, in the same order; see TDefinitionKey.
+    // The value is copied, since the line it came from is gone once the next piece of the file is read.
     struct Pending {
         TDefinitionKey key;
-        std::string_view value;
+        std::string value;
     };
     constexpr std::size_t Ahead = 8;
     std::array<Pending, Ahead> pending;
     std::size_t prepared = 0;
-    ForEachDefinition(content, [&](std::string_view name, std::string_view value) {
-        Pending& next = pending[prepared % Ahead];
-        if (prepared >= Ahead)
-            AddDefinition(next.key, next.value);
-        std::string key;
-        key.reserve(prefix.size() + 1 + name.size());
-        key.append(prefix).append(".").append(name);
-        next = Pending{Definitions.PrepareKey(std::move(key)), value};
-        ++prepared;
+    ForEachFileLine(fileName, [&](std::string_view line) {
+        ParseDefinitionLine(line, [&](std::string_view name, std::string_view value) {
+            Pending& next = pending[prepared % Ahead];
+            if (prepared >= Ahead)
+                AddDefinition(next.key, next.value);
+            std::string key;
+            key.reserve(prefix.size() + 1 + name.size());
+            key.append(prefix).append(".").append(name);
+            next.key = Definitions.PrepareKey(std::move(key));
+            next.value.assign(value);
+            ++prepared;
+        });
     });
     for (std::size_t at = prepared - std::min(prepared, Ahead); at < prepared; ++at)
         AddDefinition(pending[at % Ahead].key, pending[at % Ahead].value);

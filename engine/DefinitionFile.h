@@ -10,17 +10,20 @@
 // The longest value a definition line can give; longer text is cut before trimming.
 inline constexpr std::size_t MaxDefinitionValueLength = 65535;
 
-// Calls `onDefinition(name, value)` for each definition line of a file's content, in order; both are
-// views into the content.
+// Calls `onDefinition(name, value)` when the line is a definition; both are views into the line.
+template <class DefinitionHandler>
+void ParseDefinitionLine(std::string_view line, DefinitionHandler onDefinition) {
+    if (!line.empty() && line.front() == '#')
+        return; // only the very first character makes a comment
+    const std::size_t equals = line.find('=');
+    if (equals == std::string_view::npos)
+        return; // blank lines and lines without "=" add nothing
+    onDefinition(TrimBlanks(line.substr(0, equals)),
+                 TrimBlanks(line.substr(equals + 1, MaxDefinitionValueLength)));
+}
+
+// Calls `onDefinition(name, value)` for each definition line of a file's content, in order.
 template <class DefinitionHandler>
 void ForEachDefinition(std::string_view content, DefinitionHandler onDefinition) {
-    ForEachLine(content, [&](std::string_view line) {
-        if (!line.empty() && line.front() == '#')
-            return; // only the very first character makes a comment
-        const std::size_t equals = line.find('=');
-        if (equals == std::string_view::npos)
-            return; // blank lines and lines without "=" add nothing
-        onDefinition(TrimBlanks(line.substr(0, equals)),
-                     TrimBlanks(line.substr(equals + 1, MaxDefinitionValueLength)));
-    });
+    ForEachLine(content, [&](std::string_view line) { ParseDefinitionLine(line, onDefinition); });
 }

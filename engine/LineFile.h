@@ -9,6 +9,9 @@
 
 #include "os/OsServices.h"
 
+// Raises EFOpenError for a file that cannot be opened or read.
+[[noreturn]] void ThrowCannotOpen(const std::string& fileName, Os::ErrorCode code);
+
 // The whole content of a file; raises EFOpenError.
 std::string ReadFileContent(const std::string& fileName);
 
@@ -42,6 +45,37 @@ template <class LineHandler> void ForEachLine(std::string_view content, LineHand
         if (at < end && *at == '\n')
             ++at;
     }
+}
+
+// Gathers content that arrives in pieces into runs of whole lines, so that ForEachLine over each run in
+// turn, then over the rest, gives the lines of the whole content.
+class TLineJoiner {
+public:
+    // Takes the next piece; gives the lines it completes (a view valid until the next call).
+    std::string_view Add(std::string_view piece);
+    // True once a NUL has ended the content: Add has given all of it, later pieces count for nothing.
+    bool Ended() const { return NulSeen; }
+    // An unfinished last line, or nothing.
+    std::string_view Rest() const { return std::string_view(Pending).substr(Given); }
+
+private:
+    std::string Pending; // lines given already (the first `Given` bytes), then an unfinished line
+    std::size_t Given = 0;
+    bool SkipLf = false; // a run ended with CR, so an LF that starts the next piece belongs to it
+    bool NulSeen = false;
+};
+
+// Calls `onLine(line)` for each line of a file as ForEachLine does for its whole content, holding no
+// more of the file than a piece and the line being read; raises EFOpenError.
+template <class LineHandler> void ForEachFileLine(const std::string& fileName, LineHandler onLine) {
+    TLineJoiner joiner;
+    const Os::ErrorCode code = Os::ReadFileInPieces(fileName, [&](std::string_view piece) {
+        ForEachLine(joiner.Add(piece), onLine);
+        return !joiner.Ended();
+    });
+    if (code != 0)
+        ThrowCannotOpen(fileName, code);
+    ForEachLine(joiner.Rest(), onLine);
 }
 
 std::vector<std::string> ReadLineFile(const std::string& fileName);

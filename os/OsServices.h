@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,8 +32,14 @@ bool IsExistingFile(const std::string& name);
 // The absolute form of a name for messages; empty when it cannot be formed (an empty name).
 std::string AbsoluteName(const std::string& name);
 
+// True when the name denotes a regular file, which gives the same bytes when it is read again.
+bool IsRegularFile(const std::string& name);
+
 // Reads the whole file until its end. Returns 0 or the error code of the failed open.
 ErrorCode ReadWholeFile(const std::string& name, std::string& content);
+// Reads the file from its start, handing each piece read to `onPiece` until the end or until it
+// returns false. Returns 0 or the error code of the failed open or read.
+ErrorCode ReadFileInPieces(const std::string& name, const std::function<bool(std::string_view)>& onPiece);
 
 // An output file being written: a temporary file beside the target until it is committed, or the
 // target itself when that is no regular file (a device, a pipe). The handle is the platform's.

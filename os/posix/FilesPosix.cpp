@@ -65,6 +65,27 @@ void PreferLargePages(void* begin, std::size_t size) {
         madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
 }
 
+// Opens the file for reading and tells what it is; a directory is refused as reading one would be.
+Os::ErrorCode OpenForReading(const std::string& name, Descriptor& file, struct stat& status) {
+    if (name.empty())
+        return ENOENT;
+    file.fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (file.fd < 0)
+        return static_cast<Os::ErrorCode>(errno);
+    if (fstat(file.fd, &status) == 0 && S_ISDIR(status.st_mode))
+        return EISDIR;
+    return 0;
+}
+
+// One read, tried again when a signal interrupted it.
+ssize_t ReadSome(int fd, char* buffer, std::size_t room) {
+    ssize_t got = 0;
+    do
+        got = read(fd, buffer, room);
+    while (got < 0 && errno == EINTR);
+    return got;
+}
+
 } // namespace
 
 namespace Os {
@@ -80,16 +101,17 @@ std::string AbsoluteName(const std::string& name) {
     return NormalisedPath(name.front() == '/' ? name : CurrentDirectory() + "/" + name);
 }
 
+bool IsRegularFile(const std::string& name) {
+    struct stat status {};
+    return !name.empty() && stat(name.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
 ErrorCode ReadWholeFile(const std::string& name, std::string& content) {
     content.clear();
-    if (name.empty())
-        return ENOENT;
-    Descriptor file{open(name.c_str(), O_RDONLY | O_CLOEXEC)};
-    if (file.fd < 0)
-        return static_cast<ErrorCode>(errno);
+    Descriptor file{-1};
     struct stat status {};
-    if (fstat(file.fd, &status) == 0 && S_ISDIR(status.st_mode))
-        return EISDIR;
+    if (const ErrorCode code = OpenForReading(name, file, status); code != 0)
+        return code;
     // Read straight into the text, sized from the file; then on until the end, since pipes have no
     // size and a file may grow while it is read.
     std::size_t filled = 0;
@@ -103,9 +125,7 @@ ErrorCode ReadWholeFile(const std::string& name, std::string& content) {
         const bool intoContent = filled < content.size();
         char* target = intoContent ? content.data() + filled : chunk;
         const std::size_t room = intoContent ? content.size() - filled : sizeof chunk;
-        const ssize_t got = read(file.fd, target, room);
-        if (got < 0 && errno == EINTR)
-            continue;
+        const ssize_t got = ReadSome(file.fd, target, room);
         if (got < 0) {
             content.clear();
             return static_cast<ErrorCode>(errno);
@@ -117,6 +137,21 @@ ErrorCode ReadWholeFile(const std::string& name, std::string& content) {
         if (!intoContent)
             content.append(chunk, static_cast<std::size_t>(got));
         filled += static_cast<std::size_t>(got);
+    }
+}
+
+ErrorCode ReadFileInPieces(const std::string& name, const std::function<bool(std::string_view)>& onPiece) {
+    Descriptor file{-1};
+    struct stat status {};
+    if (const ErrorCode code = OpenForReading(name, file, status); code != 0)
+        return code;
+    char piece[1 << 16];
+    for (;;) {
+        const ssize_t got = ReadSome(file.fd, piece, sizeof piece);
+        if (got < 0)
+            return static_cast<ErrorCode>(errno);
+        if (got == 0 || !onPiece(std::string_view(piece, static_cast<std::size_t>(got))))
+            return 0;
     }
 }
 

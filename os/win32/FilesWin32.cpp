@@ -1,4 +1,4 @@
-// Files on Windows: existence, whole-file read, absolute names and error texts (output files are in
+// Files on Windows: existence, reading, absolute names and error texts (output files are in
 // OutputFileWin32.cpp).
 #include "os/OsServices.h"
 
@@ -14,6 +14,23 @@ struct FileHandle {
             CloseHandle(value);
     }
 };
+
+HANDLE OpenForReading(const std::string& name) {
+    return CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// Reads from the file's position to its end, or until `onPiece` returns false.
+Os::ErrorCode ReadPieces(HANDLE file, const std::function<bool(std::string_view)>& onPiece) {
+    std::string piece(1 << 16, '\0');
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadFile(file, piece.data(), static_cast<DWORD>(piece.size()), &got, nullptr))
+            return GetLastError();
+        if (got == 0 || !onPiece(std::string_view(piece.data(), got)))
+            return 0;
+    }
+}
 
 } // namespace
 
@@ -35,25 +52,36 @@ std::string AbsoluteName(const std::string& name) {
     return length > 0 && length < MAX_PATH ? std::string(buffer, length) : std::string();
 }
 
+bool IsRegularFile(const std::string& name) {
+    // Opened for no access at all, only to ask what it is; a directory does not open this way.
+    FileHandle file{CreateFileA(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)};
+    return file.value != INVALID_HANDLE_VALUE && GetFileType(file.value) == FILE_TYPE_DISK;
+}
+
 ErrorCode ReadWholeFile(const std::string& name, std::string& content) {
     content.clear();
-    FileHandle file{CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr)};
+    FileHandle file{OpenForReading(name)};
     if (file.value == INVALID_HANDLE_VALUE)
         return GetLastError();
     LARGE_INTEGER size{};
     if (GetFileSizeEx(file.value, &size) && size.QuadPart > 0)
         content.reserve(static_cast<std::size_t>(size.QuadPart));
     // Read until the end rather than trust the size, so a file that grows or a device still reads whole.
-    std::string chunk(1 << 16, '\0');
-    for (;;) {
-        DWORD got = 0;
-        if (!ReadFile(file.value, chunk.data(), static_cast<DWORD>(chunk.size()), &got, nullptr))
-            return GetLastError();
-        if (got == 0)
-            return 0;
-        content.append(chunk.data(), got);
-    }
+    const ErrorCode code = ReadPieces(file.value, [&content](std::string_view piece) {
+        content.append(piece);
+        return true;
+    });
+    if (code != 0)
+        content.clear();
+    return code;
+}
+
+ErrorCode ReadFileInPieces(const std::string& name, const std::function<bool(std::string_view)>& onPiece) {
+    FileHandle file{OpenForReading(name)};
+    if (file.value == INVALID_HANDLE_VALUE)
+        return GetLastError();
+    return ReadPieces(file.value, onPiece);
 }
 
 std::string ErrorText(ErrorCode code) {

@@ -19,8 +19,8 @@ Lines Split(std::string_view content) {
     return lines;
 }
 
-TEST(LineFile, EveryLineEndStyleEndsOneLine) {
-    const std::vector<std::pair<std::string, Lines>> cases = {
+const std::vector<std::pair<std::string, Lines>>& LineEndCases() {
+    static const std::vector<std::pair<std::string, Lines>> cases = {
         {"", {}},
         {"\r\n", {""}},
         {"abc", {"abc"}},
@@ -30,9 +30,46 @@ TEST(LineFile, EveryLineEndStyleEndsOneLine) {
         {"a\n\n", {"a", ""}},         // the final break adds no line
         {std::string("ab\0cd\nef", 8), {"ab"}},
         {std::string("\0abc", 4), {}},
+        {"\r", {""}},
+        {"\n\r\n\r", {"", "", ""}},
+        {"ab\r\n\r\ncd\r", {"ab", "", "cd"}},
     };
-    for (const auto& [content, expected] : cases)
+    return cases;
+}
+
+TEST(LineFile, EveryLineEndStyleEndsOneLine) {
+    for (const auto& [content, expected] : LineEndCases())
         EXPECT_EQ(Split(content), expected) << testing::PrintToString(content);
+}
+
+// The lines of content that arrives in the given pieces.
+Lines SplitPieces(const std::vector<std::string_view>& pieces) {
+    Lines lines;
+    const auto onLine = [&](std::string_view line) { lines.emplace_back(line); };
+    TLineJoiner joiner;
+    for (std::string_view piece : pieces)
+        ForEachLine(joiner.Add(piece), onLine);
+    ForEachLine(joiner.Rest(), onLine);
+    return lines;
+}
+
+// Wherever the pieces break the content (between CR and LF, beside a NUL), the lines are the same.
+TEST(LineFile, ContentInPiecesGivesTheSameLines) {
+    for (const auto& [whole, expected] : LineEndCases()) {
+        const std::string_view content = whole;
+        for (std::size_t cut = 0; cut <= content.size(); ++cut) {
+            for (std::size_t second = cut; second <= content.size(); ++second) {
+                const std::vector<std::string_view> pieces = {
+                    content.substr(0, cut), content.substr(cut, second - cut), content.substr(second)};
+                EXPECT_EQ(SplitPieces(pieces), expected)
+                    << testing::PrintToString(whole) << " cut at " << cut << " and " << second;
+            }
+        }
+        std::vector<std::string_view> bytes;
+        for (std::size_t at = 0; at < content.size(); ++at)
+            bytes.push_back(content.substr(at, 1));
+        EXPECT_EQ(SplitPieces(bytes), expected) << testing::PrintToString(whole) << " byte by byte";
+    }
 }
 
 class LineFileOnDisk : public testing::Test {
@@ -55,6 +92,14 @@ TEST_F(LineFileOnDisk, WritesEveryLineWithCrLfAndReadsItBack) {
     EXPECT_EQ(ReadLineFile(Name("out.txt")), (Lines{"a", "", "c"}));
     WriteLineFile({}, Name("out.txt"));
     EXPECT_EQ(Content("out.txt"), "");
+}
+
+// A file read in pieces: CR LF astride the first piece's end, a line longer than several pieces.
+TEST_F(LineFileOnDisk, LinesLongerThanAPieceAndBreaksAcrossPiecesReadWhole) {
+    const std::string first(65535, 'x');
+    const std::string second = "y" + std::string(200000, 'z');
+    std::ofstream(Name("big.txt"), std::ios::binary) << first << "\r\n" << second << "\rw\n";
+    EXPECT_EQ(ReadLineFile(Name("big.txt")), (Lines{first, second, "w"}));
 }
 
 TEST_F(LineFileOnDisk, MissingFileFailsWithItsAbsoluteNameAndTheSystemText) {
