@@ -22,7 +22,7 @@ std::uint32_t TagOf(std::uint64_t hash) {
     return static_cast<std::uint32_t>(hash >> 32);
 }
 
-// A half-full table of at most 2^32 slots, and less where a size_t could not count them.
+// A table of at most 2^32 slots, and fewer where a size_t could not count them.
 constexpr std::size_t MaxEntries = std::min<std::uint64_t>(std::uint64_t{1} << 31, SIZE_MAX / 4);
 
 // Entries keep offsets and lengths in 32 or 31 bits; more than that is refused, never cut.
@@ -39,9 +39,8 @@ template <class Match>
 std::ptrdiff_t TDefinitionStore::THashIndex::Find(std::uint64_t hash, Match isMatch) const {
     if (Used == 0)
         return -1;
-    const std::size_t mask = Size - 1;
     const std::uint32_t tag = TagOf(hash);
-    for (std::size_t at = HomeOf(tag);; at = (at + 1) & mask) {
+    for (std::size_t at = HomeOf(tag);; at = NextOf(at)) {
         const Slot& slot = Slots[at];
         if (slot.entry == 0)
             return -1;
@@ -53,13 +52,8 @@ std::ptrdiff_t TDefinitionStore::THashIndex::Find(std::uint64_t hash, Match isMa
 void TDefinitionStore::THashIndex::Reserve(std::size_t entries) {
     if (entries > MaxEntries)
         throw std::length_error("too many definitions");
-    std::size_t size = Size == 0 ? 64 : Size;
-    unsigned shift = Size == 0 ? 26 : Shift;
-    while (2 * entries > size) {
-        size *= 2;
-        --shift;
-    }
-    if (size == Size)
+    const std::size_t size = std::max<std::size_t>(64, entries + entries / 2);
+    if (size <= Size)
         return;
     std::unique_ptr<Slot[], FreeSlots> old(static_cast<Slot*>(std::calloc(size, sizeof(Slot))));
     if (!old)
@@ -67,7 +61,6 @@ void TDefinitionStore::THashIndex::Reserve(std::size_t entries) {
     old.swap(Slots);
     const std::size_t oldSize = Size;
     Size = size;
-    Shift = shift;
     Used = 0;
     // Slots lie in the order of their home slots, so moving them fills the new table front to back.
     for (std::size_t at = 0; at < oldSize; ++at)
@@ -76,8 +69,8 @@ void TDefinitionStore::THashIndex::Reserve(std::size_t entries) {
 }
 
 void TDefinitionStore::THashIndex::Insert(std::uint64_t hash, std::size_t entry) {
-    if (2 * (Used + 1) > Size)
-        Reserve(std::max<std::size_t>(2 * Used, Used + 1));
+    if (3 * (Used + 1) > 2 * Size)
+        Reserve(2 * (Used + 1));
     Place(Slot{TagOf(hash), static_cast<std::uint32_t>(entry + 1)});
 }
 
@@ -87,10 +80,9 @@ void TDefinitionStore::THashIndex::Prefetch(std::uint64_t hash) const {
 }
 
 void TDefinitionStore::THashIndex::Place(Slot slot) {
-    const std::size_t mask = Size - 1;
     std::size_t at = HomeOf(slot.tag);
     while (Slots[at].entry != 0)
-        at = (at + 1) & mask;
+        at = NextOf(at);
     Slots[at] = slot;
     ++Used;
 }

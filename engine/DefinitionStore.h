@@ -41,8 +41,8 @@ public:
     bool HoldsSecret(std::size_t index) const { return Entries[index].secret; }
 
 private:
-    // Maps hashes to entries: linear probing in a power-of-two table kept at most half full. An entry's
-    // home slot comes from the top bits of its hash, which the slot keeps, so growing never rehashes keys.
+    // Maps hashes to entries: linear probing in a table kept at most two thirds full. An entry's home
+    // slot is its tag scaled to the table, so growing never rehashes keys and keeps the slots' order.
     class THashIndex {
     public:
         // The entry with this hash for which `isMatch(entry)` holds, or -1.
@@ -61,12 +61,14 @@ private:
         struct FreeSlots {
             void operator()(Slot* slots) const { std::free(slots); }
         };
-        std::size_t HomeOf(std::uint32_t tag) const { return tag >> Shift; }
+        std::size_t HomeOf(std::uint32_t tag) const {
+            return static_cast<std::size_t>((std::uint64_t{tag} * Size) >> 32);
+        }
+        std::size_t NextOf(std::size_t at) const { return at + 1 == Size ? 0 : at + 1; }
         void Place(Slot slot);
         // Zeroed by calloc: a large table is fresh memory, so slots never written cost nothing.
         std::unique_ptr<Slot[], FreeSlots> Slots;
         std::size_t Size = 0;
-        unsigned Shift = 32;
         std::size_t Used = 0;
     };
 
