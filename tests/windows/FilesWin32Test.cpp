@@ -54,6 +54,34 @@ TEST_F(FilesWin32, ReadsBytesAsTheyAre) {
     EXPECT_EQ(content, bytes);
 }
 
+// Definition files are read in pieces, and measured first only when they are regular files.
+TEST_F(FilesWin32, ReadsInPiecesAndTellsRegularFiles) {
+    std::string bytes(200000, 'x');
+    bytes[70000] = '\0';
+    const std::string path = Write("\\data.txt", bytes);
+    std::string joined;
+    int pieces = 0;
+    EXPECT_EQ(Os::ReadFileInPieces(path,
+                                   [&](std::string_view piece) {
+                                       joined.append(piece);
+                                       return ++pieces < 100;
+                                   }),
+              0u);
+    EXPECT_EQ(joined, bytes);
+    EXPECT_GT(pieces, 1);
+    pieces = 0;
+    EXPECT_EQ(Os::ReadFileInPieces(path, [&](std::string_view) { return ++pieces < 1; }), 0u);
+    EXPECT_EQ(pieces, 1); // a false answer stops the reading
+    EXPECT_EQ(Os::ReadFileInPieces(folder + "\\missing.txt", [](std::string_view) { return true; }),
+              static_cast<Os::ErrorCode>(ERROR_FILE_NOT_FOUND));
+
+    ASSERT_TRUE(CreateDirectoryA((folder + "\\sub").c_str(), nullptr));
+    EXPECT_TRUE(Os::IsRegularFile(path));
+    EXPECT_FALSE(Os::IsRegularFile(folder + "\\sub"));
+    EXPECT_FALSE(Os::IsRegularFile(folder + "\\missing.txt"));
+    EXPECT_FALSE(Os::IsRegularFile("NUL"));
+}
+
 TEST_F(FilesWin32, FailedOpensGiveTheSystemsCodes) {
     std::string content;
     ASSERT_TRUE(CreateDirectoryA((folder + "\\sub").c_str(), nullptr));
