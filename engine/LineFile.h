@@ -21,6 +21,8 @@ std::string FileMessage(const char* action, const std::string& fileName, Os::Err
 // Calls `onLine(line)` for each line of a file's content, in order. Line breaks are found with memchr,
 // remembering the next CR and the next LF separately, so each byte is looked at about once.
 template <class LineHandler> void ForEachLine(std::string_view content, LineHandler onLine) {
+    if (content.empty())
+        return; // also spares memchr an empty view's null pointer
     const char* const begin = content.data();
     const char* end = begin + content.size();
     if (const void* nul = std::memchr(begin, '\0', content.size()))

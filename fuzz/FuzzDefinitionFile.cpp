@@ -1,5 +1,6 @@
-// Definition-file content of any bytes: every definition goes into an engine, duplicates are refused
-// with the one message, and the stored values expand back.
+// Definition-file content of any bytes: read in pieces it gives the same lines as read whole, every
+// definition goes into an engine, duplicates are refused with the one message, and the stored values
+// expand back.
 #include "engine/DefinitionFile.h"
 #include "engine/UTTemplateEngine.h"
 #include "util/Exceptions.h"
@@ -8,11 +9,33 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
+
+namespace {
+
+// The lines of the content read whole, and read in pieces whose sizes its own bytes choose.
+void CheckPiecesGiveTheSameLines(std::string_view content) {
+    std::vector<std::string> whole, pieces;
+    ForEachLine(content, [&](std::string_view line) { whole.emplace_back(line); });
+    TLineJoiner joiner;
+    const auto onLine = [&](std::string_view line) { pieces.emplace_back(line); };
+    for (std::size_t at = 0; at < content.size();) {
+        const std::size_t size = 1 + static_cast<unsigned char>(content[at]) % 7;
+        ForEachLine(joiner.Add(content.substr(at, size)), onLine);
+        at += size;
+    }
+    ForEachLine(joiner.Rest(), onLine);
+    if (pieces != whole)
+        std::abort();
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // The round trip is the key pass's: a value that holds a date placeholder is meant to come back dated.
     NoDateMode = true;
     const std::string content(reinterpret_cast<const char*>(data), size);
+    CheckPiecesGiveTheSameLines(content);
     TTemplateEngine engine;
     ForEachDefinition(content, [&](std::string_view name, std::string_view value) {
         if (value.size() > MaxDefinitionValueLength)
