@@ -88,7 +88,7 @@ void TDefinitionStore::THashIndex::Place(Slot slot) {
 }
 
 void TDefinitionStore::Reserve(std::size_t count, std::size_t bytes) {
-    // Twice the bytes leaves room for folded keys; capacity never written costs no memory.
+    // Twice the bytes leaves room for folded keys; room never written takes address space, not memory.
     Text.reserve(Text.size() + 2 * bytes);
     Entries.reserve(Entries.size() + count);
     FoldedIndex.Reserve(Entries.size() + count);
@@ -148,6 +148,8 @@ bool TDefinitionStore::Add(const TDefinitionKey& key, std::string_view value) {
 }
 
 std::ptrdiff_t TDefinitionStore::Find(std::string_view key) const {
+    if (Entries.empty())
+        return -1; // a template filled from no definitions at all need fold none of its keys
     const std::uint64_t hash = HashOf(key);
     // The entry whose folded key is this key as written: the answer when its key is the same text, or
     // when this key is its own folded form.

@@ -27,6 +27,7 @@ struct TDefinitionKey {
 
 class TDefinitionStore {
 public:
+    // Folds and hashes the key, and starts fetching the index slot it will be looked up in.
     TDefinitionKey PrepareKey(std::string key) const;
     // Makes room for `count` more definitions whose keys and values take `bytes` in all.
     void Reserve(std::size_t count, std::size_t bytes);
