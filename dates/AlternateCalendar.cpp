@@ -1,5 +1,5 @@
-// What the locale's alternate calendars (the era calendars of East Asia) add to the date settings.
-#include "dates/LocaleSettings.h"
+#include "dates/AlternateCalendar.h"
+
 #include "util/TextRoutines.h"
 
 #include <optional>
@@ -72,7 +72,7 @@ std::string AlternateDate(const Os::LocaleSource& source, std::uint16_t year, st
 
 std::string AdaptDatePattern(std::string_view pattern, const Os::LocaleSource& source,
                              const TDateLocaleSettings& settings) {
-    if (IsEraCalendar(LocaleNumber(source, source.ThreadLocale(), LocaleItem::CalendarType, 1)))
+    if (IsEraCalendar(LocaleNumber(source, source.ThreadLocale(), Os::LocaleItem::CalendarType, 1)))
         return EraYearPattern(pattern, settings);
     const int language = settings.PrimaryLanguageId;
     if (language == 4 || language == 17 || language == 18)

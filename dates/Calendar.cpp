@@ -29,6 +29,7 @@ std::int64_t TruncToInt64(double x) {
 
 namespace {
 
+using CalendarMath::LowInt32;
 using CalendarMath::RoundHalfEven;
 using CalendarMath::TruncToInt64;
 
@@ -41,11 +42,6 @@ bool IsLeapYear(std::int64_t year) {
     return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
 }
 
-// The low 32 bits as a signed number: the day count is held in 32 bits and wraps there.
-std::int32_t WrapToInt32(std::int64_t x) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(x));
-}
-
 } // namespace
 
 DayAndMilli DayAndMillisecond(DateTimeValue value) {
@@ -55,7 +51,8 @@ DayAndMilli DayAndMillisecond(DateTimeValue value) {
         ms < 0 ? static_cast<std::uint64_t>(-(ms + 1)) + 1 : static_cast<std::uint64_t>(ms);
     const auto days = static_cast<std::int64_t>(magnitude / MillisecondsPerDay); // [0, 2^63 / 86400000]
     const std::int64_t dayCount = ms < 0 ? DayCountOfValueZero - days : days + DayCountOfValueZero;
-    return {WrapToInt32(dayCount), static_cast<std::int32_t>(magnitude % MillisecondsPerDay)};
+    // The day count is held in 32 bits and wraps there.
+    return {LowInt32(dayCount), static_cast<std::int32_t>(magnitude % MillisecondsPerDay)};
 }
 
 bool IsGregorianLeap(std::uint16_t year) {

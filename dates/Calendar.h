@@ -61,4 +61,8 @@ double RoundHalfEven(double x);
 // Truncates toward zero; NaN gives 0 and values beyond +-2^61 stop there, which leaves room for the
 // small sums done with the result.
 std::int64_t TruncToInt64(double x);
+// The low 32 bits as a signed number, as the fixed-size 32-bit fields hold a computed value.
+inline std::int32_t LowInt32(std::int64_t x) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(x));
+}
 } // namespace CalendarMath

@@ -1,6 +1,8 @@
 // The second stage of a format: date, time and name codes written into a fixed output area.
 #include "dates/DateFormat.h"
 
+#include "dates/AlternateCalendar.h"
+#include "dates/IsoCodes.h"
 #include "dates/NumberText.h"
 #include "util/TextRoutines.h"
 

@@ -21,8 +21,5 @@ struct DateFormatLocale {
 std::string FormatDateText(std::string_view format, DateTimeValue value);
 std::string FormatDateText(std::string_view format, DateTimeValue value, const DateFormatLocale& locale);
 
-// The format with every ISO code outside quotes (e, f, i, w) turned into its number, in double quotes.
-std::string ReplaceIsoCodes(std::string_view format, DateTimeValue value);
-
 // The format with its date, time and name codes written; at most FormatBufferLimit bytes.
 std::string RenderDateFormat(std::string_view format, DateTimeValue value, const DateFormatLocale& locale);

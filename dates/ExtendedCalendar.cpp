@@ -7,10 +7,9 @@ namespace {
 using CalendarMath::RoundHalfEven;
 using CalendarMath::TruncToInt64;
 
-// The low bits of a computed field, as the fixed-size fields hold them.
-std::int32_t LowInt32(std::int64_t x) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(x));
-}
+using CalendarMath::LowInt32;
+
+// The low 16 bits of a computed field, as the fixed-size fields hold them.
 std::uint16_t LowUInt16(std::int64_t x) {
     return static_cast<std::uint16_t>(x);
 }

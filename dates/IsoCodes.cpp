@@ -1,5 +1,5 @@
-// The first stage of a format: the ISO week-date codes become quoted numbers.
-#include "dates/DateFormat.h"
+#include "dates/IsoCodes.h"
+
 #include "dates/IsoWeek.h"
 #include "dates/NumberText.h"
 #include "util/TextRoutines.h"

@@ -4,11 +4,8 @@
 
 namespace {
 
+using CalendarMath::LowInt32;
 using CalendarMath::TruncToInt64;
-
-std::int32_t LowInt32(std::int64_t x) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(x));
-}
 
 } // namespace
 

@@ -1,5 +1,8 @@
 #include "dates/LocaleSettings.h"
 
+#include "dates/AlternateCalendar.h"
+#include "dates/StrftimeItems.h"
+
 #include <charconv>
 #include <cstddef>
 
@@ -12,9 +15,17 @@ constexpr std::size_t TextBufferSize = 256;
 constexpr std::size_t CharBufferSize = 2;
 constexpr std::size_t CodePageBufferSize = 7;
 
+// An item from the locale's strftime formats where it has them and they say it, else from the locale.
+std::optional<std::string> Item(const Os::LocaleSource& source, std::uint32_t locale, std::uint32_t item) {
+    if (const std::optional<Os::StrftimeFormats> formats = source.TimeFormats())
+        if (std::optional<std::string> text = StrftimeLocaleItem(*formats, item))
+            return text;
+    return source.LocaleInfo(locale, item);
+}
+
 std::optional<std::string> ItemThatFits(const Os::LocaleSource& source, std::uint32_t locale,
                                         std::uint32_t item, std::size_t bufferSize) {
-    std::optional<std::string> text = source.LocaleInfo(locale, item);
+    std::optional<std::string> text = Item(source, locale, item);
     if (text && text->size() >= bufferSize)
         return std::nullopt;
     return text;
@@ -66,7 +77,7 @@ void ReadLeadBytes(const Os::LocaleSource& source, TDateLocaleSettings& settings
     if (HasSingleByteCodePage(settings.PrimaryLanguageId))
         return;
     const std::optional<std::string> codePageText =
-        ItemThatFits(source, settings.LocaleId, LocaleItem::AnsiCodePage, CodePageBufferSize);
+        ItemThatFits(source, settings.LocaleId, Os::LocaleItem::AnsiCodePage, CodePageBufferSize);
     const std::optional<long long> codePage = DecimalNumber(codePageText.value_or(""));
     const auto ranges =
         source.LeadByteRanges(codePage ? static_cast<std::uint32_t>(*codePage) : source.AnsiCodePage());
@@ -89,25 +100,26 @@ void ReadName(const Os::LocaleSource& source, std::uint32_t locale, std::uint32_
 
 void ReadNames(const Os::LocaleSource& source, std::uint32_t locale, TDateLocaleSettings& settings) {
     for (std::uint32_t i = 1; i <= 12; ++i) {
-        ReadName(source, locale, LocaleItem::ShortMonthName1 - 1 + i, settings.MonthShortNames[i]);
-        ReadName(source, locale, LocaleItem::MonthName1 - 1 + i, settings.MonthFullNames[i]);
+        ReadName(source, locale, Os::LocaleItem::ShortMonthName1 - 1 + i, settings.MonthShortNames[i]);
+        ReadName(source, locale, Os::LocaleItem::MonthName1 - 1 + i, settings.MonthFullNames[i]);
     }
     // The tables start with Sunday, the locale's day items with Monday.
     for (std::uint32_t i = 1; i <= 7; ++i) {
         const std::uint32_t k = (i + 5) % 7;
-        ReadName(source, locale, LocaleItem::ShortDayName1 + k, settings.WeekdayShortNames[i]);
-        ReadName(source, locale, LocaleItem::DayName1 + k, settings.WeekdayFullNames[i]);
+        ReadName(source, locale, Os::LocaleItem::ShortDayName1 + k, settings.WeekdayShortNames[i]);
+        ReadName(source, locale, Os::LocaleItem::DayName1 + k, settings.WeekdayFullNames[i]);
     }
 }
 
 // The locale's own time pattern is not used: the patterns are composed from three switches.
 void ComposeTimePatterns(const Os::LocaleSource& source, std::uint32_t locale,
                          TDateLocaleSettings& settings) {
-    const std::string hour = LocaleNumber(source, locale, LocaleItem::HourLeadingZero, 0) != 0 ? "hh" : "h";
+    const std::string hour =
+        LocaleNumber(source, locale, Os::LocaleItem::HourLeadingZero, 0) != 0 ? "hh" : "h";
     std::string prefix;
     std::string suffix;
-    if (LocaleNumber(source, locale, LocaleItem::TimeFormat, 0) == 0) {
-        if (LocaleNumber(source, locale, LocaleItem::TimeMarkerPosition, 0) != 0)
+    if (LocaleNumber(source, locale, Os::LocaleItem::TimeFormat, 0) == 0) {
+        if (LocaleNumber(source, locale, Os::LocaleItem::TimeMarkerPosition, 0) != 0)
             prefix = "AMPM ";
         else
             suffix = " AMPM";
@@ -142,14 +154,14 @@ TDateLocaleSettings ReadDateLocaleSettings(const Os::LocaleSource& source) {
     ReadLeadBytes(source, settings);
     const std::uint32_t locale = source.ThreadLocale();
     ReadNames(source, locale, settings);
-    settings.DateSeparatorChar = LocaleChar(source, locale, LocaleItem::DateSeparator, '/');
+    settings.DateSeparatorChar = LocaleChar(source, locale, Os::LocaleItem::DateSeparator, '/');
     settings.ShortDatePattern =
-        AdaptDatePattern(LocaleText(source, locale, LocaleItem::ShortDate, "m/d/yy"), source, settings);
-    settings.LongDatePattern =
-        AdaptDatePattern(LocaleText(source, locale, LocaleItem::LongDate, "mmmm d, yyyy"), source, settings);
-    settings.TimeSeparatorChar = LocaleChar(source, locale, LocaleItem::TimeSeparator, ':');
-    settings.AmMarker = LocaleText(source, locale, LocaleItem::AmMarker, "am");
-    settings.PmMarker = LocaleText(source, locale, LocaleItem::PmMarker, "pm");
+        AdaptDatePattern(LocaleText(source, locale, Os::LocaleItem::ShortDate, "m/d/yy"), source, settings);
+    settings.LongDatePattern = AdaptDatePattern(
+        LocaleText(source, locale, Os::LocaleItem::LongDate, "mmmm d, yyyy"), source, settings);
+    settings.TimeSeparatorChar = LocaleChar(source, locale, Os::LocaleItem::TimeSeparator, ':');
+    settings.AmMarker = LocaleText(source, locale, Os::LocaleItem::AmMarker, "am");
+    settings.PmMarker = LocaleText(source, locale, Os::LocaleItem::PmMarker, "pm");
     ComposeTimePatterns(source, locale, settings);
     return settings;
 }

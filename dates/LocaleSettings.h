@@ -9,25 +9,6 @@
 #include <string>
 #include <string_view>
 
-// Locale item numbers (the Windows LOCALE_* constants).
-namespace LocaleItem {
-inline constexpr std::uint32_t DateSeparator = 29;
-inline constexpr std::uint32_t TimeSeparator = 30;
-inline constexpr std::uint32_t ShortDate = 31;
-inline constexpr std::uint32_t LongDate = 32;
-inline constexpr std::uint32_t TimeFormat = 35;      // 0 = 12-hour clock
-inline constexpr std::uint32_t HourLeadingZero = 37; // not 0 = "hh"
-inline constexpr std::uint32_t AmMarker = 40;
-inline constexpr std::uint32_t PmMarker = 41;
-inline constexpr std::uint32_t DayName1 = 42;        // Monday; 43 to 48 follow, 48 is Sunday
-inline constexpr std::uint32_t ShortDayName1 = 49;   // Monday; 50 to 55 follow
-inline constexpr std::uint32_t MonthName1 = 56;      // January; 57 to 67 follow
-inline constexpr std::uint32_t ShortMonthName1 = 68; // January; 69 to 79 follow
-inline constexpr std::uint32_t AnsiCodePage = 4100;
-inline constexpr std::uint32_t TimeMarkerPosition = 4101; // not 0 = marker before the time
-inline constexpr std::uint32_t CalendarType = 4105;
-} // namespace LocaleItem
-
 struct TDateLocaleSettings {
     std::uint32_t LocaleId = 1033;
     int PrimaryLanguageId = 9;
@@ -72,15 +53,3 @@ long long LocaleNumber(const Os::LocaleSource& source, std::uint32_t locale, std
                        long long fallback);
 // An item of one character; `fallback` when it has more or cannot be given, NUL when it is empty.
 char LocaleChar(const Os::LocaleSource& source, std::uint32_t locale, std::uint32_t item, char fallback);
-
-// A locale date pattern made fit for the format language: era years for the era calendars, no era
-// codes for the East Asian languages otherwise.
-std::string AdaptDatePattern(std::string_view pattern, const Os::LocaleSource& source,
-                             const TDateLocaleSettings& settings);
-
-// The era name and the year in the era of a date, from the locale's alternate calendar; "" when the
-// locale has none. `run` is the length of the code that asks.
-std::string EraNameText(std::uint16_t year, std::uint16_t month, std::uint16_t day, int run,
-                        const Os::LocaleSource& source, const TDateLocaleSettings& settings);
-std::string EraYearText(std::uint16_t year, std::uint16_t month, std::uint16_t day, int run,
-                        const Os::LocaleSource& source);

@@ -105,9 +105,35 @@ struct LocalTime {
 };
 LocalTime ReadLocalTime();
 
-// The user's regional settings as the date settings ask for them. Items carry the numbers of the
-// Windows locale items (29 = date separator, 56 = first month name, ...). An item the locale cannot
-// give is std::nullopt; one it gives as empty is "".
+// The numbers of the locale items a LocaleSource is asked for (the Windows LOCALE_* constants).
+namespace LocaleItem {
+inline constexpr std::uint32_t DateSeparator = 29;
+inline constexpr std::uint32_t TimeSeparator = 30;
+inline constexpr std::uint32_t ShortDate = 31;
+inline constexpr std::uint32_t LongDate = 32;
+inline constexpr std::uint32_t TimeFormat = 35;      // 0 = 12-hour clock
+inline constexpr std::uint32_t HourLeadingZero = 37; // not 0 = "hh"
+inline constexpr std::uint32_t AmMarker = 40;
+inline constexpr std::uint32_t PmMarker = 41;
+inline constexpr std::uint32_t DayName1 = 42;        // Monday; 43 to 48 follow, 48 is Sunday
+inline constexpr std::uint32_t ShortDayName1 = 49;   // Monday; 50 to 55 follow
+inline constexpr std::uint32_t MonthName1 = 56;      // January; 57 to 67 follow
+inline constexpr std::uint32_t ShortMonthName1 = 68; // January; 69 to 79 follow
+inline constexpr std::uint32_t AnsiCodePage = 4100;
+inline constexpr std::uint32_t TimeMarkerPosition = 4101; // not 0 = marker before the time
+inline constexpr std::uint32_t CalendarType = 4105;
+} // namespace LocaleItem
+
+// The date and time formats of a locale that describes them as strftime formats (POSIX's D_FMT, T_FMT
+// and T_FMT_AMPM); the date settings translate them into the items they stand for.
+struct StrftimeFormats {
+    std::string date;
+    std::string time;
+    std::string twelveHourTime;
+};
+
+// The user's regional settings as the date settings ask for them. Items carry the numbers of
+// LocaleItem. An item the locale cannot give is std::nullopt; one it gives as empty is "".
 class LocaleSource {
 public:
     virtual ~LocaleSource() = default;
@@ -115,6 +141,9 @@ public:
     virtual std::uint32_t ThreadLocale() const = 0;
     // The whole text of an item.
     virtual std::optional<std::string> LocaleInfo(std::uint32_t locale, std::uint32_t item) const = 0;
+    // The locale's strftime formats, where it has them; the items they stand for (the separators, the
+    // short date and the three hour items) are then read from them rather than from LocaleInfo.
+    virtual std::optional<StrftimeFormats> TimeFormats() const { return std::nullopt; }
     // The system's ANSI code page.
     virtual std::uint32_t AnsiCodePage() const = 0;
     // The lead-byte ranges (first, last) of a code page; none for a single-byte one.

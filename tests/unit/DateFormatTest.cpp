@@ -1,5 +1,6 @@
 #include "dates/DateFormat.h"
 #include "dates/Calendar.h"
+#include "dates/IsoCodes.h"
 
 #include "FakeLocaleSource.h"
 

@@ -1,4 +1,5 @@
 #include "dates/LocaleSettings.h"
+#include "dates/AlternateCalendar.h"
 
 #include "FakeLocaleSource.h"
 
