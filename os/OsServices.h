@@ -61,9 +61,8 @@ void DiscardOutputFile(OutputFile& file);
 // The system's message text for an error code, as the system gives it.
 std::string ErrorText(ErrorCode code);
 
-// Key comparison without regard to letter case, by the user's locale.
-bool SameKeyText(std::string_view a, std::string_view b);
-// A form of the key that is equal for two keys exactly when SameKeyText holds for them.
+// A form of the key that is equal for two keys exactly when they are the same key: equal without
+// regard to letter case, by the user's locale.
 std::string FoldedKey(std::string_view key);
 
 // Writes the bytes to standard output / standard error; throws EInOutError when they cannot be written.

@@ -59,8 +59,4 @@ std::string FoldedKey(std::string_view key) {
     return folded;
 }
 
-bool SameKeyText(std::string_view a, std::string_view b) {
-    return FoldedKey(a) == FoldedKey(b);
-}
-
 } // namespace Os

@@ -6,13 +6,6 @@
 
 namespace Os {
 
-bool SameKeyText(std::string_view a, std::string_view b) {
-    if (a.size() > INT_MAX || b.size() > INT_MAX)
-        return false;
-    return CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.data(), static_cast<int>(a.size()),
-                          b.data(), static_cast<int>(b.size())) == CSTR_EQUAL;
-}
-
 std::string FoldedKey(std::string_view key) {
     // The sort key compares equal exactly where CompareStringA does with the same flags.
     constexpr DWORD Flags = LCMAP_SORTKEY | NORM_IGNORECASE;

@@ -84,7 +84,8 @@ TEST(TemplateEngine, DuplicateKeysDifferingInCaseAreRefused) {
     EXPECT_EQ(engine.ExpandText("${a.b}${A.B}"), "11");
 }
 
-// The index must find exactly what a search from the first key under SameKeyText finds.
+// The index must find exactly what a search from the first key finds, keys compared by their folded
+// forms (which the POSIX layer builds from the locale's towlower).
 TEST(TemplateEngine, KeyIndexAgreesWithLinearSearchUnderAUtf8Locale) {
     const char* previous = std::setlocale(LC_CTYPE, nullptr);
     const std::string saved = previous ? previous : "C";
@@ -103,7 +104,7 @@ TEST(TemplateEngine, KeyIndexAgreesWithLinearSearchUnderAUtf8Locale) {
     for (const std::string& probe : probes) {
         std::string linear = "${" + probe + "}";
         for (const std::string& key : stored)
-            if (Os::SameKeyText(key, probe)) {
+            if (Os::FoldedKey(key) == Os::FoldedKey(probe)) {
                 linear = "[" + key + "]";
                 break;
             }

@@ -16,6 +16,12 @@ void RequireWesternCodePage() {
     ASSERT_EQ(GetACP(), 1252u) << "the cases assume ANSI code page 1252";
 }
 
+// The locale's own verdict on two keys, which the folded index form must reproduce.
+bool SameKeyText(const std::string& a, const std::string& b) {
+    return CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.data(), static_cast<int>(a.size()),
+                          b.data(), static_cast<int>(b.size())) == CSTR_EQUAL;
+}
+
 TEST(KeysWin32, CaseDifferencesMatchAsTheLocaleDefinesThem) {
     RequireWesternCodePage();
     struct Case {
@@ -32,7 +38,7 @@ TEST(KeysWin32, CaseDifferencesMatchAsTheLocaleDefinesThem) {
         {"", "", true},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Os::SameKeyText(c.a, c.b), c.same) << c.a << " / " << c.b;
+        EXPECT_EQ(Os::FoldedKey(c.a) == Os::FoldedKey(c.b), c.same) << c.a << " / " << c.b;
 }
 
 TEST(KeysWin32, SortKeyFormIsEqualExactlyWhenCompareStringSaysEqual) {
@@ -66,7 +72,7 @@ TEST(KeysWin32, SortKeyFormIsEqualExactlyWhenCompareStringSaysEqual) {
                                            "x.coop"};
     for (const std::string& a : keys)
         for (const std::string& b : keys)
-            EXPECT_EQ(Os::FoldedKey(a) == Os::FoldedKey(b), Os::SameKeyText(a, b)) << a << " / " << b;
+            EXPECT_EQ(Os::FoldedKey(a) == Os::FoldedKey(b), SameKeyText(a, b)) << a << " / " << b;
 }
 
 TEST(KeysWin32, EngineFindsKeysThatDifferOnlyInCase) {
