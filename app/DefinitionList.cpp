@@ -14,16 +14,17 @@ constexpr std::size_t MaxListPrefixLength = 255;
 void LoadListItem(TTemplateEngine& engine, const std::string& item) {
     if (item.compare(0, 2, "-E") == 0) {
         if (!QuietMode) {
-            WriteLine("");
-            WriteLine("Adding environment variable definitions");
+            WriteLine("", engine.Secrets());
+            WriteLine("Adding environment variable definitions", engine.Secrets());
         }
         engine.LoadEnvironment(item.substr(2, MaxListPrefixLength));
         return;
     }
     const DefinitionSpec spec = ParseDefinitionSpec(item);
     if (!QuietMode) {
-        WriteLine("");
-        WriteLine("Adding definitions \"" + spec.Prefix + "\" from \"" + spec.FileName + "\"");
+        WriteLine("", engine.Secrets());
+        WriteLine("Adding definitions \"" + spec.Prefix + "\" from \"" + spec.FileName + "\"",
+                  engine.Secrets());
     }
     engine.LoadDefinitionFile(spec.Prefix, spec.FileName);
 }
@@ -31,6 +32,8 @@ void LoadListItem(TTemplateEngine& engine, const std::string& item) {
 
 void LoadDefinitionList(TTemplateEngine& engine) {
     std::string value = Os::EnvironmentVariable("FILLVAR");
+    if (value.find('%') != std::string::npos)
+        engine.AddSecretReferences(value, Os::EnvironmentEntries());
     ExpandEnvironmentReferences(value);
     if (value.empty())
         return;

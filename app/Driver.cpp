@@ -49,15 +49,16 @@ void TakeArgument(TTemplateEngine& engine, const std::string& argument, int& pos
         return; // taken in the first pass
     } else if (head == "-E") {
         if (!QuietMode) {
-            WriteLine("");
-            WriteLine("Adding environment variable definitions...");
+            WriteLine("", engine.Secrets());
+            WriteLine("Adding environment variable definitions...", engine.Secrets());
         }
         engine.LoadEnvironment(OptionRest(argument));
     } else if (head == "-D") {
         const DefinitionSpec spec = ParseDefinitionSpec(argument);
         if (!QuietMode) {
-            WriteLine("");
-            WriteLine("Adding definitions \"" + spec.Prefix + "\" from \"" + spec.FileName + "\"...");
+            WriteLine("", engine.Secrets());
+            WriteLine("Adding definitions \"" + spec.Prefix + "\" from \"" + spec.FileName + "\"...",
+                      engine.Secrets());
         }
         engine.LoadDefinitionFile(spec.Prefix, spec.FileName);
     } else if (head == "-C") {
@@ -70,7 +71,8 @@ void TakeArgument(TTemplateEngine& engine, const std::string& argument, int& pos
 
 [[noreturn]] void EndAfterFailure(std::unique_ptr<TTemplateEngine>& engine, const std::string& prefix,
                                   const Exception& failure, std::uint32_t exitCode) {
-    ReportError(prefix + failure.Message());
+    const TSecretMask noSecrets; // no engine: nothing was loaded
+    ReportError(prefix + failure.Message(), engine ? engine->Secrets() : noSecrets);
     engine.reset();
     Os::ExitProcess(exitCode);
 }
@@ -91,7 +93,8 @@ void LoadConfiguration(std::unique_ptr<TTemplateEngine>& engine) {
     if (CommandMode && positionalCount > 0)
         throw Exception("Cannot specify command-line execution and input/output files at the same time");
     LoadDefinitionList(*engine);
-    WriteProgressLine("Finished loading " + std::to_string(engine->DefinitionCount()) + " definitions");
+    WriteProgressLine("Finished loading " + std::to_string(engine->DefinitionCount()) + " definitions",
+                      engine->Secrets());
 }
 
 void RunFillvar() {

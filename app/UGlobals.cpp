@@ -89,16 +89,17 @@ const std::array<const char*, 60> UsageLines = {
 // clang-format on
 
 void ShowUsage() {
-    WriteLine("");
-    WriteLine(Banner);
-    WriteLine("");
+    const TSecretMask noSecrets; // the usage text comes before anything is loaded
+    WriteLine("", noSecrets);
+    WriteLine(Banner, noSecrets);
+    WriteLine("", noSecrets);
     for (const char* line : UsageLines)
-        WriteLine(line);
+        WriteLine(line, noSecrets);
 }
 
-void ReportError(std::string_view text) {
-    WriteErrorStreamLine(text);
-    WriteLine(text);
+void ReportError(std::string_view text, const TSecretMask& secrets) {
+    WriteErrorStreamLine(text, secrets);
+    WriteLine(text, secrets);
 }
 
 namespace {
@@ -111,7 +112,6 @@ constexpr std::size_t MaxFileNameLength = 255;
 // blanks and periods; it is used as written. The file name is everything after the first "=", cut to
 // 255 characters, neither trimmed nor unquoted: the same spec comes from the command line, where the
 // shell has removed quotes, and from FILLVAR, where they stay part of the name.
-//
 //
 // A spec that fails a check is reported as "<check> (app/UGlobals.cpp, line <n>)". The two checks
 // below stand on lines 120 and 122 of this file, the lines Fillvar has always named, and scripts may

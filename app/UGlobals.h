@@ -3,6 +3,7 @@
 #pragma once
 
 #include "util/RunFlags.h"
+#include "util/SecretMask.h"
 
 #include <array>
 #include <string>
@@ -21,8 +22,8 @@ extern const std::array<const char*, 60> UsageLines;
 // Writes an empty line, the banner, an empty line and the usage text.
 void ShowUsage();
 
-// Writes the line to standard error, then to standard output.
-void ReportError(std::string_view text);
+// Writes the line to standard error, then to standard output, with the secret values hidden.
+void ReportError(std::string_view text, const TSecretMask& secrets);
 
 struct DefinitionSpec {
     std::string Prefix;

@@ -16,18 +16,22 @@ struct StartedChild {
 std::uint32_t TTemplateEngine::ExecuteCommand(const std::string& commandTemplate) const {
     bool usedSecret = false;
     const std::string expanded = ExpandText(commandTemplate, &usedSecret);
+    const TSecretMask& secrets = Secrets();
     if (DebugMode) {
-        WriteLine("Command Line (Template) : " + commandTemplate);
-        // The parsed line is shown with every secret value masked; the child gets the real one.
-        WriteLine("Command Line (Parsed)   : " + (usedSecret ? ExpandTextShown(commandTemplate) : expanded));
+        WriteLine("Command Line (Template) : " + commandTemplate, secrets);
+        // Secret values inserted whole are masked also where they are too short for the console to hide
+        // them; the child gets the real ones.
+        WriteLine("Command Line (Parsed)   : " + (usedSecret ? ExpandTextShown(commandTemplate) : expanded),
+                  secrets);
     }
-    WriteProgressLine("Creating child process \"" + commandTemplate + "\"");
+    WriteProgressLine("Creating child process \"" + commandTemplate + "\"", secrets);
     StartedChild started;
     if (const Os::ErrorCode code = Os::StartChildProcess(expanded, started.child); code != 0)
         throw Exception("Cannot create process for \"" + commandTemplate + "\"\r\nError " +
                         std::to_string(code) + ":" + Os::SystemErrorText(code));
-    WriteProgressLine("Waiting for child process to finish...");
+    WriteProgressLine("Waiting for child process to finish...", secrets);
     const std::uint32_t exitCode = Os::WaitForChildProcess(started.child);
-    WriteProgressLine("Exit code of child process is " + std::to_string(exitCode) + ". Closing handles...");
+    WriteProgressLine("Exit code of child process is " + std::to_string(exitCode) + ". Closing handles...",
+                      secrets);
     return exitCode;
 }

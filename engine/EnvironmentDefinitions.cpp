@@ -1,5 +1,6 @@
 // Loading the process environment as definitions: NAME=VALUE becomes "<prefix>.name".
 #include "engine/UTTemplateEngine.h"
+#include "os/OsServices.h"
 #include "util/Environment.h"
 #include "util/TextRoutines.h"
 
@@ -14,6 +15,10 @@ std::string AsciiLowered(std::string text) {
 } // namespace
 
 void TTemplateEngine::LoadEnvironment(const std::string& prefix) {
+    // A secret that a %NAME% reference puts into another variable is hidden before any value is listed.
+    const std::vector<std::string> unexpanded = Os::EnvironmentEntries();
+    for (const std::string& entry : unexpanded)
+        AddSecretReferences(entry, unexpanded);
     for (const std::string& entry : ReadEnvironmentBlock()) {
         if (entry.empty() || entry.front() == '=')
             continue; // the system's hidden entries

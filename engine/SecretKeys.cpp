@@ -2,41 +2,93 @@
 
 #include "util/TextRoutines.h"
 
+#include <array>
+
 namespace {
 
-bool WordAt(std::string_view key, std::size_t at, std::string_view word) {
-    return StartsWithIgnoringCase(key.substr(at), word);
+bool IsWordByte(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
-// The secret words that begin with a letter.
-bool SecretWordAt(std::string_view key, std::size_t at) {
-    switch (AsciiLower(key[at])) {
-    case 'p':
-        return WordAt(key, at, "password") || WordAt(key, at, "passwd") || WordAt(key, at, "pwd") ||
-               WordAt(key, at, "private");
-    case 's':
-        return WordAt(key, at, "secret");
-    case 't':
-        return WordAt(key, at, "token");
-    case 'c':
-        return WordAt(key, at, "credential");
-    case 'a':
-        return WordAt(key, at, "apikey") || WordAt(key, at, "api_key");
-    default:
-        return false;
-    }
+bool IsLowerCase(char c) {
+    return c >= 'a' && c <= 'z';
 }
-} // namespace
 
-// Every definition passes through here once, so it looks for the words in place, without a lowered
-// copy, and only where a word's first letter stands.
-bool IsSecretKey(std::string_view key) {
-    for (std::size_t at = 0; at < key.size(); ++at)
-        if (SecretWordAt(key, at))
+bool IsUpperCase(char c) {
+    return c >= 'A' && c <= 'Z';
+}
+
+bool SameWord(std::string_view word, std::string_view lowerCase) {
+    return word.size() == lowerCase.size() && StartsWithIgnoringCase(word, lowerCase);
+}
+
+template <std::size_t N> bool IsOneOf(std::string_view word, const std::array<std::string_view, N>& words) {
+    for (std::string_view candidate : words)
+        if (SameWord(word, candidate))
             return true;
     return false;
 }
 
-std::string ShownValue(std::string_view key, std::string_view value) {
-    return std::string((!value.empty() && IsSecretKey(key)) ? MaskedValue : value);
+constexpr std::array<std::string_view, 12> SecretWords = {
+    "password", "passwd", "passphrase", "pass",        "pwd",    "pw",
+    "secret",   "token",  "credential", "credentials", "apikey", "privatekey"};
+// The words after which "key" names a secret key.
+constexpr std::array<std::string_view, 8> KeyQualifiers = {"api",    "private",    "secret", "signing",
+                                                           "access", "encryption", "master", "ssh"};
+
+// The length of the word that starts at `at`: it ends at a byte that is no letter or digit, or where a
+// lower-case letter is followed by an upper-case one.
+std::size_t WordLength(std::string_view key, std::size_t at) {
+    std::size_t end = at + 1;
+    while (end < key.size() && IsWordByte(key[end]) && !(IsLowerCase(key[end - 1]) && IsUpperCase(key[end])))
+        ++end;
+    return end - at;
+}
+
+} // namespace
+
+// Every definition passes through here once: the words are compared in place, without a lowered copy.
+bool IsSecretKey(std::string_view key) {
+    std::string_view previous;
+    for (std::size_t at = 0; at < key.size();) {
+        if (!IsWordByte(key[at])) {
+            ++at;
+            continue;
+        }
+        const std::string_view word = key.substr(at, WordLength(key, at));
+        if (IsOneOf(word, SecretWords) || (SameWord(word, "key") && IsOneOf(previous, KeyQualifiers)))
+            return true;
+        previous = word;
+        at += word.size();
+    }
+    return false;
+}
+
+namespace {
+// The value of the entry when its name is `name` without regard to ASCII case.
+bool ValueOfNamed(std::string_view entry, std::string_view name, std::string_view& value) {
+    if (entry.size() <= name.size() || entry[name.size()] != '=' || !StartsWithIgnoringCase(entry, name))
+        return false;
+    value = entry.substr(name.size() + 1);
+    return true;
+}
+} // namespace
+
+// Whatever the expansion pairs up, a reference's name lies between two "%" that follow one another;
+// every such name is taken, so a value is never left out.
+std::vector<std::string_view> ReferencedSecretValues(std::string_view text,
+                                                     const std::vector<std::string>& environment) {
+    std::vector<std::string_view> values;
+    for (std::size_t open = text.find('%'); open != std::string_view::npos;) {
+        const std::size_t close = text.find('%', open + 1);
+        if (close == std::string_view::npos)
+            break;
+        const std::string_view name = text.substr(open + 1, close - open - 1);
+        if (!name.empty() && IsSecretKey(name))
+            for (const std::string& entry : environment)
+                if (std::string_view value; ValueOfNamed(entry, name, value))
+                    values.push_back(value);
+        open = close;
+    }
+    return values;
 }

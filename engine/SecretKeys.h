@@ -1,14 +1,18 @@
-// Which definitions hold secrets: their values are never shown in listings.
+// Which definitions and environment variables hold secrets, by the words of their names.
 #pragma once
+
+#include "util/SecretMask.h"
 
 #include <string>
 #include <string_view>
+#include <vector>
 
-// What a listing shows in place of a secret value.
-inline constexpr std::string_view MaskedValue = "********";
-
-// True when the key, without regard to letter case, names a password, token or other secret.
+// True when a word of the key names a password, token, secret key or credential. Words are split at
+// every byte that is not an ASCII letter or digit and where a lower-case letter meets an upper-case one;
+// letter case does not matter.
 bool IsSecretKey(std::string_view key);
 
-// The value as a listing may show it: "********" for a non-empty secret.
-std::string ShownValue(std::string_view key, std::string_view value);
+// The values of the secret variables among the NAME=VALUE `environment` entries that a %NAME% reference
+// in `text` names (without regard to ASCII case): what expanding `text` may put into it.
+std::vector<std::string_view> ReferencedSecretValues(std::string_view text,
+                                                     const std::vector<std::string>& environment);

@@ -3,12 +3,14 @@
 
 #include "dates/DatePass.h"
 #include "engine/DefinitionStore.h"
+#include "util/SecretMask.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 class TTemplateEngine {
 public:
@@ -19,6 +21,12 @@ public:
     void AddDefinition(const std::string& key, std::string_view value);
     void AddDefinition(const TDefinitionKey& key, std::string_view value);
     std::size_t DefinitionCount() const { return Definitions.Count(); }
+
+    // The secret values met so far, to be hidden in every console line: those of secret definitions,
+    // and those of secret environment variables that a %NAME% reference put into a text.
+    const TSecretMask& Secrets() const { return SecretValues; }
+    // Takes the values of the secret variables that %NAME% references in `text` name.
+    void AddSecretReferences(std::string_view text, const std::vector<std::string>& environment);
 
     // The text with its key placeholders (then its date placeholders) replaced. `usedSecret`, when
     // given, tells whether a secret value went into the result.
@@ -49,5 +57,6 @@ private:
                     SecretHandling secrets) const;
 
     TDefinitionStore Definitions;
+    TSecretMask SecretValues;
     DateClock Clock;
 };

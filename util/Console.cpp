@@ -6,24 +6,22 @@
 #include <string>
 
 namespace {
-std::string WithLineBreak(std::string_view text) {
-    std::string line;
-    line.reserve(text.size() + 2);
-    line.append(text);
+std::string ShownLine(std::string_view text, const TSecretMask& secrets) {
+    std::string line = secrets.Apply(text);
     line.append("\r\n");
     return line;
 }
 } // namespace
 
-void WriteLine(std::string_view text) {
-    Os::WriteStandardOutput(WithLineBreak(text));
+void WriteLine(std::string_view text, const TSecretMask& secrets) {
+    Os::WriteStandardOutput(ShownLine(text, secrets));
 }
 
-void WriteProgressLine(std::string_view text) {
+void WriteProgressLine(std::string_view text, const TSecretMask& secrets) {
     if (!QuietMode)
-        WriteLine(text);
+        WriteLine(text, secrets);
 }
 
-void WriteErrorStreamLine(std::string_view text) {
-    Os::WriteStandardError(WithLineBreak(text));
+void WriteErrorStreamLine(std::string_view text, const TSecretMask& secrets) {
+    Os::WriteStandardError(ShownLine(text, secrets));
 }

@@ -2,6 +2,7 @@
 #include "os/OsServices.h"
 #include "util/Exceptions.h"
 #include "util/RunFlags.h"
+#include "util/TextRoutines.h"
 
 #include <gtest/gtest.h>
 
@@ -49,26 +50,37 @@ TEST(TemplateEngine, ListsDefinitionsOnlyInDebugOrTestMode) {
     }
 }
 
-TEST(TemplateEngine, SecretValuesAreMaskedInTheListingButUsedWhole) {
+TEST(TemplateEngine, SecretValuesAreHiddenInListingsButUsedWhole) {
     FlagsGuard flags(true, false, false);
     TTemplateEngine engine;
-    const std::vector<std::pair<std::string, bool>> keys = {
-        {"db.Password", true}, {"env.github_token", true}, {"x.PASSWD", true},      {"x.pwd", true},
-        {"x.secret", true},    {"x.credentials", true},    {"x.private_key", true}, {"x.ApiKey", true},
-        {"x.api_key", true},   {"x.user", false},          {"x.passage", false}};
-    for (const auto& [key, secret] : keys) {
-        const std::string line = Listing(engine, key, "s3cr3t");
-        EXPECT_EQ(line.substr(line.size() - 2 - (secret ? 8 : 6)), secret ? "********\r\n" : "s3cr3t\r\n")
-            << key;
-    }
-    EXPECT_EQ(Listing(engine, "y.password", ""), "Adding y.password" + std::string(32, ' ') + " : \r\n");
-    EXPECT_EQ(engine.ExpandText("${DB.PASSWORD}/${x.user}"), "s3cr3t/s3cr3t");
-    EXPECT_EQ(engine.ExpandTextShown("${DB.PASSWORD}/${x.user}/${y.password}"), "********/s3cr3t/");
+    const auto listed = [](const std::string& key, const std::string& value) {
+        return "Adding " + PadRight(key, 42) + " : " + value + "\r\n";
+    };
+    EXPECT_EQ(Listing(engine, "db.Password", "s3cr3t"), listed("db.Password", "********"));
+    EXPECT_EQ(Listing(engine, "smtp.pw", "ab"), listed("smtp.pw", "********"));
+    EXPECT_EQ(Listing(engine, "y.password", ""), listed("y.password", ""));
+    // A secret of four bytes or more is hidden inside any other value; a shorter one only as a whole.
+    EXPECT_EQ(Listing(engine, "db.url", "pg://u:s3cr3t@h/ab"), listed("db.url", "pg://u:********@h/ab"));
+    EXPECT_EQ(Listing(engine, "tokenizer.mode", "fast"), listed("tokenizer.mode", "fast"));
+    EXPECT_EQ(engine.Secrets().Apply("s3cr3t ab"), "******** ab");
+
+    EXPECT_EQ(engine.ExpandText("${DB.PASSWORD}/${smtp.pw}/${db.url}"), "s3cr3t/ab/pg://u:s3cr3t@h/ab");
+    EXPECT_EQ(engine.ExpandTextShown("${DB.PASSWORD}/${smtp.pw}/${y.password}/${tokenizer.mode}"),
+              "********/********//fast");
     bool usedSecret = false;
-    engine.ExpandText("${x.user}", &usedSecret);
+    engine.ExpandText("${tokenizer.mode}", &usedSecret);
     EXPECT_FALSE(usedSecret);
-    engine.ExpandText("${x.pwd}", &usedSecret);
+    engine.ExpandText("${smtp.pw}", &usedSecret);
     EXPECT_TRUE(usedSecret);
+}
+
+TEST(TemplateEngine, SecretsAreKnownWithoutAnyListing) {
+    FlagsGuard flags(false, false, false);
+    TTemplateEngine engine;
+    engine.AddDefinition("app.signing_key", "k3y-value");
+    engine.AddDefinition("app.name", "k3y-value-2");
+    engine.AddSecretReferences("%APP_TOKEN%", {"APP_TOKEN=t0k3n", "OTHER=other"});
+    EXPECT_EQ(engine.Secrets().Apply("k3y-value-2 t0k3n other"), "********-2 ******** other");
 }
 
 TEST(TemplateEngine, DuplicateKeysDifferingInCaseAreRefused) {
