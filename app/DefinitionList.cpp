@@ -14,17 +14,17 @@ constexpr std::size_t MaxListPrefixLength = 255;
 void LoadListItem(TTemplateEngine& engine, const std::string& item) {
     if (item.compare(0, 2, "-E") == 0) {
         if (!QuietMode) {
-            WriteLine("", engine.Secrets());
-            WriteLine("Adding environment variable definitions", engine.Secrets());
+            engine.Console().WriteLine("");
+            engine.Console().WriteLine("Adding environment variable definitions");
         }
         engine.LoadEnvironment(item.substr(2, MaxListPrefixLength));
         return;
     }
     const DefinitionSpec spec = ParseDefinitionSpec(item);
     if (!QuietMode) {
-        WriteLine("", engine.Secrets());
-        WriteLine("Adding definitions \"" + spec.Prefix + "\" from \"" + spec.FileName + "\"",
-                  engine.Secrets());
+        engine.Console().WriteLine("");
+        engine.Console().WriteLine("Adding definitions \"" + spec.Prefix + "\" from \"" + spec.FileName +
+                                   "\"");
     }
     engine.LoadDefinitionFile(spec.Prefix, spec.FileName);
 }

@@ -49,16 +49,16 @@ void TakeArgument(TTemplateEngine& engine, const std::string& argument, int& pos
         return; // taken in the first pass
     } else if (head == "-E") {
         if (!QuietMode) {
-            WriteLine("", engine.Secrets());
-            WriteLine("Adding environment variable definitions...", engine.Secrets());
+            engine.Console().WriteLine("");
+            engine.Console().WriteLine("Adding environment variable definitions...");
         }
         engine.LoadEnvironment(OptionRest(argument));
     } else if (head == "-D") {
         const DefinitionSpec spec = ParseDefinitionSpec(argument);
         if (!QuietMode) {
-            WriteLine("", engine.Secrets());
-            WriteLine("Adding definitions \"" + spec.Prefix + "\" from \"" + spec.FileName + "\"...",
-                      engine.Secrets());
+            engine.Console().WriteLine("");
+            engine.Console().WriteLine("Adding definitions \"" + spec.Prefix + "\" from \"" + spec.FileName +
+                                       "\"...");
         }
         engine.LoadDefinitionFile(spec.Prefix, spec.FileName);
     } else if (head == "-C") {
@@ -71,8 +71,8 @@ void TakeArgument(TTemplateEngine& engine, const std::string& argument, int& pos
 
 [[noreturn]] void EndAfterFailure(std::unique_ptr<TTemplateEngine>& engine, const std::string& prefix,
                                   const Exception& failure, std::uint32_t exitCode) {
-    const TSecretMask noSecrets; // no engine: nothing was loaded
-    ReportError(prefix + failure.Message(), engine ? engine->Secrets() : noSecrets);
+    TConsole console; // where there is no engine, nothing was loaded
+    ReportError(prefix + failure.Message(), engine ? engine->Console() : console);
     engine.reset();
     Os::ExitProcess(exitCode);
 }
@@ -86,15 +86,24 @@ void LoadConfiguration(std::unique_ptr<TTemplateEngine>& engine) {
             *flag = true;
 
     engine = std::make_unique<TTemplateEngine>();
-    int positionalCount = 0;
-    for (int i = 1; i <= count; ++i)
-        TakeArgument(*engine, Os::ArgumentText(i), positionalCount);
+    // A value listed early may hold a secret that a later definition names: lines wait until all are in.
+    TConsole& console = engine->Console();
+    console.HoldLines();
+    try {
+        int positionalCount = 0;
+        for (int i = 1; i <= count; ++i)
+            TakeArgument(*engine, Os::ArgumentText(i), positionalCount);
 
-    if (CommandMode && positionalCount > 0)
-        throw Exception("Cannot specify command-line execution and input/output files at the same time");
-    LoadDefinitionList(*engine);
-    WriteProgressLine("Finished loading " + std::to_string(engine->DefinitionCount()) + " definitions",
-                      engine->Secrets());
+        if (CommandMode && positionalCount > 0)
+            throw Exception("Cannot specify command-line execution and input/output files at the same time");
+        LoadDefinitionList(*engine);
+    } catch (...) {
+        console.ReleaseLines(); // what came before a failure is written before its error line
+        throw;
+    }
+    console.ReleaseLines();
+    console.WriteProgressLine("Finished loading " + std::to_string(engine->DefinitionCount()) +
+                              " definitions");
 }
 
 void RunFillvar() {

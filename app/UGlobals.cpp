@@ -89,17 +89,17 @@ const std::array<const char*, 60> UsageLines = {
 // clang-format on
 
 void ShowUsage() {
-    const TSecretMask noSecrets; // the usage text comes before anything is loaded
-    WriteLine("", noSecrets);
-    WriteLine(Banner, noSecrets);
-    WriteLine("", noSecrets);
+    TConsole console; // the usage text comes before anything is loaded
+    console.WriteLine("");
+    console.WriteLine(Banner);
+    console.WriteLine("");
     for (const char* line : UsageLines)
-        WriteLine(line, noSecrets);
+        console.WriteLine(line);
 }
 
-void ReportError(std::string_view text, const TSecretMask& secrets) {
-    WriteErrorStreamLine(text, secrets);
-    WriteLine(text, secrets);
+void ReportError(std::string_view text, TConsole& console) {
+    console.WriteErrorStreamLine(text);
+    console.WriteLine(text);
 }
 
 namespace {

@@ -2,8 +2,8 @@
 // definition-spec parser. The run flags themselves are in util/RunFlags.h.
 #pragma once
 
+#include "util/Console.h"
 #include "util/RunFlags.h"
-#include "util/SecretMask.h"
 
 #include <array>
 #include <string>
@@ -22,8 +22,8 @@ extern const std::array<const char*, 60> UsageLines;
 // Writes an empty line, the banner, an empty line and the usage text.
 void ShowUsage();
 
-// Writes the line to standard error, then to standard output, with the secret values hidden.
-void ReportError(std::string_view text, const TSecretMask& secrets);
+// Writes the lines held back, then the line to standard error and to standard output.
+void ReportError(std::string_view text, TConsole& console);
 
 struct DefinitionSpec {
     std::string Prefix;

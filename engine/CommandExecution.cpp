@@ -13,25 +13,24 @@ struct StartedChild {
 };
 } // namespace
 
-std::uint32_t TTemplateEngine::ExecuteCommand(const std::string& commandTemplate) const {
+std::uint32_t TTemplateEngine::ExecuteCommand(const std::string& commandTemplate) {
     bool usedSecret = false;
     const std::string expanded = ExpandText(commandTemplate, &usedSecret);
-    const TSecretMask& secrets = Secrets();
     if (DebugMode) {
-        WriteLine("Command Line (Template) : " + commandTemplate, secrets);
+        RunConsole.WriteLine("Command Line (Template) : " + commandTemplate);
         // Secret values inserted whole are masked also where they are too short for the console to hide
         // them; the child gets the real ones.
-        WriteLine("Command Line (Parsed)   : " + (usedSecret ? ExpandTextShown(commandTemplate) : expanded),
-                  secrets);
+        RunConsole.WriteLine("Command Line (Parsed)   : " +
+                             (usedSecret ? ExpandTextShown(commandTemplate) : expanded));
     }
-    WriteProgressLine("Creating child process \"" + commandTemplate + "\"", secrets);
+    RunConsole.WriteProgressLine("Creating child process \"" + commandTemplate + "\"");
     StartedChild started;
     if (const Os::ErrorCode code = Os::StartChildProcess(expanded, started.child); code != 0)
         throw Exception("Cannot create process for \"" + commandTemplate + "\"\r\nError " +
                         std::to_string(code) + ":" + Os::SystemErrorText(code));
-    WriteProgressLine("Waiting for child process to finish...", secrets);
+    RunConsole.WriteProgressLine("Waiting for child process to finish...");
     const std::uint32_t exitCode = Os::WaitForChildProcess(started.child);
-    WriteProgressLine("Exit code of child process is " + std::to_string(exitCode) + ". Closing handles...",
-                      secrets);
+    RunConsole.WriteProgressLine("Exit code of child process is " + std::to_string(exitCode) +
+                                 ". Closing handles...");
     return exitCode;
 }

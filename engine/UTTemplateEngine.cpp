@@ -18,20 +18,20 @@ void TTemplateEngine::AddDefinition(const TDefinitionKey& key, std::string_view 
         // A secret is listed as "********" whatever its length, and is hidden from its own line on.
         const bool secret = !value.empty() && IsSecretKey(key.text);
         if (secret)
-            SecretValues.Add(value);
-        WriteLine("Adding " + PadRight(key.text, 42) + " : " + std::string(secret ? MaskedValue : value),
-                  SecretValues);
+            RunConsole.Secrets().Add(value);
+        RunConsole.WriteLine("Adding " + PadRight(key.text, 42) + " : " +
+                             std::string(secret ? MaskedValue : value));
     }
     if (!Definitions.Add(key, value))
         throw Exception("Duplicate Key found: \"" + key.text + "\"");
     if (Definitions.HoldsSecret(Definitions.Count() - 1))
-        SecretValues.Add(value);
+        RunConsole.Secrets().Add(value);
 }
 
 void TTemplateEngine::AddSecretReferences(std::string_view text,
                                           const std::vector<std::string>& environment) {
     for (std::string_view value : ReferencedSecretValues(text, environment))
-        SecretValues.Add(value);
+        RunConsole.Secrets().Add(value);
 }
 
 void TTemplateEngine::ExpandInto(std::string_view text, std::string& out, std::string& scratch,
@@ -70,11 +70,10 @@ std::string TTemplateEngine::ExpandTextShown(std::string_view text) const {
     return out;
 }
 
-void TTemplateEngine::GenerateFile(const std::string& inputFileName,
-                                   const std::string& outputFileName) const {
-    WriteProgressLine("Parsing input file \"" + inputFileName + "\" ...", SecretValues);
+void TTemplateEngine::GenerateFile(const std::string& inputFileName, const std::string& outputFileName) {
+    RunConsole.WriteProgressLine("Parsing input file \"" + inputFileName + "\" ...");
     const std::string content = ReadFileContent(inputFileName);
-    WriteProgressLine("Writing output file \"" + outputFileName + "\" ...", SecretValues);
+    RunConsole.WriteProgressLine("Writing output file \"" + outputFileName + "\" ...");
     // The expansion goes out in pieces of about a mebibyte: the output is put in place only when
     // complete, so this is the same as one write, with a fraction of the memory.
     constexpr std::size_t PieceSize = 1 << 20;

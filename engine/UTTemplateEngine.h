@@ -3,7 +3,7 @@
 
 #include "dates/DatePass.h"
 #include "engine/DefinitionStore.h"
-#include "util/SecretMask.h"
+#include "util/Console.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -22,9 +22,9 @@ public:
     void AddDefinition(const TDefinitionKey& key, std::string_view value);
     std::size_t DefinitionCount() const { return Definitions.Count(); }
 
-    // The secret values met so far, to be hidden in every console line: those of secret definitions,
-    // and those of secret environment variables that a %NAME% reference put into a text.
-    const TSecretMask& Secrets() const { return SecretValues; }
+    // The console every line of the run goes to. It hides the secret values the engine meets: those of
+    // secret definitions, and those of secret environment variables that a %NAME% reference uses.
+    TConsole& Console() { return RunConsole; }
     // Takes the values of the secret variables that %NAME% references in `text` name.
     void AddSecretReferences(std::string_view text, const std::vector<std::string>& environment);
 
@@ -35,7 +35,7 @@ public:
     std::string ExpandTextShown(std::string_view text) const;
 
     // Reads the input as lines, expands each and writes the output with CR LF line ends.
-    void GenerateFile(const std::string& inputFileName, const std::string& outputFileName) const;
+    void GenerateFile(const std::string& inputFileName, const std::string& outputFileName);
 
     // Adds every name=value line of a definition file under "<prefix>.".
     void LoadDefinitionFile(const std::string& prefix, const std::string& fileName);
@@ -44,7 +44,7 @@ public:
     void LoadEnvironment(const std::string& prefix);
 
     // Expands the command template, runs it as a child process and gives the child's exit code.
-    std::uint32_t ExecuteCommand(const std::string& commandTemplate) const;
+    std::uint32_t ExecuteCommand(const std::string& commandTemplate);
 
 private:
     // How the key pass treats secret values.
@@ -57,6 +57,6 @@ private:
                     SecretHandling secrets) const;
 
     TDefinitionStore Definitions;
-    TSecretMask SecretValues;
+    TConsole RunConsole;
     DateClock Clock;
 };

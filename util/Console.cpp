@@ -3,8 +3,6 @@
 #include "os/OsServices.h"
 #include "util/RunFlags.h"
 
-#include <string>
-
 namespace {
 std::string ShownLine(std::string_view text, const TSecretMask& secrets) {
     std::string line = secrets.Apply(text);
@@ -13,15 +11,27 @@ std::string ShownLine(std::string_view text, const TSecretMask& secrets) {
 }
 } // namespace
 
-void WriteLine(std::string_view text, const TSecretMask& secrets) {
-    Os::WriteStandardOutput(ShownLine(text, secrets));
+void TConsole::WriteLine(std::string_view text) {
+    if (Holding)
+        Held.emplace_back(text);
+    else
+        Os::WriteStandardOutput(ShownLine(text, SecretValues));
 }
 
-void WriteProgressLine(std::string_view text, const TSecretMask& secrets) {
+void TConsole::WriteProgressLine(std::string_view text) {
     if (!QuietMode)
-        WriteLine(text, secrets);
+        WriteLine(text);
 }
 
-void WriteErrorStreamLine(std::string_view text, const TSecretMask& secrets) {
-    Os::WriteStandardError(ShownLine(text, secrets));
+void TConsole::WriteErrorStreamLine(std::string_view text) {
+    ReleaseLines();
+    Os::WriteStandardError(ShownLine(text, SecretValues));
+}
+
+void TConsole::ReleaseLines() {
+    Holding = false;
+    std::vector<std::string> lines;
+    lines.swap(Held);
+    for (const std::string& line : lines)
+        Os::WriteStandardOutput(ShownLine(line, SecretValues));
 }

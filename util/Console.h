@@ -1,13 +1,33 @@
-// Console lines: whole lines, each ended by CR LF, with every secret value the run knows hidden.
+// The console of a run: whole lines, each ended by CR LF, with every secret value it knows hidden.
 #pragma once
 
 #include "util/SecretMask.h"
 
+#include <string>
 #include <string_view>
+#include <vector>
 
-// One line on standard output.
-void WriteLine(std::string_view text, const TSecretMask& secrets);
-// One line on standard output unless QuietMode is set.
-void WriteProgressLine(std::string_view text, const TSecretMask& secrets);
-// One line on standard error.
-void WriteErrorStreamLine(std::string_view text, const TSecretMask& secrets);
+class TConsole {
+public:
+    // The secret values to hide. A line is masked when it goes out, with every value known by then.
+    TSecretMask& Secrets() { return SecretValues; }
+    const TSecretMask& Secrets() const { return SecretValues; }
+
+    // One line on standard output.
+    void WriteLine(std::string_view text);
+    // One line on standard output unless QuietMode is set.
+    void WriteProgressLine(std::string_view text);
+    // One line on standard error, after the lines held back.
+    void WriteErrorStreamLine(std::string_view text);
+
+    // Holds standard-output lines back until ReleaseLines: while definitions are loaded, a secret that
+    // comes later may already stand in an earlier line.
+    void HoldLines() { Holding = true; }
+    // Writes the lines held back and stops holding.
+    void ReleaseLines();
+
+private:
+    TSecretMask SecretValues;
+    bool Holding = false;
+    std::vector<std::string> Held; // as handed over, unmasked
+};

@@ -62,7 +62,7 @@ TEST(TemplateEngine, SecretValuesAreHiddenInListingsButUsedWhole) {
     // A secret of four bytes or more is hidden inside any other value; a shorter one only as a whole.
     EXPECT_EQ(Listing(engine, "db.url", "pg://u:s3cr3t@h/ab"), listed("db.url", "pg://u:********@h/ab"));
     EXPECT_EQ(Listing(engine, "tokenizer.mode", "fast"), listed("tokenizer.mode", "fast"));
-    EXPECT_EQ(engine.Secrets().Apply("s3cr3t ab"), "******** ab");
+    EXPECT_EQ(engine.Console().Secrets().Apply("s3cr3t ab"), "******** ab");
 
     EXPECT_EQ(engine.ExpandText("${DB.PASSWORD}/${smtp.pw}/${db.url}"), "s3cr3t/ab/pg://u:s3cr3t@h/ab");
     EXPECT_EQ(engine.ExpandTextShown("${DB.PASSWORD}/${smtp.pw}/${y.password}/${tokenizer.mode}"),
@@ -80,7 +80,7 @@ TEST(TemplateEngine, SecretsAreKnownWithoutAnyListing) {
     engine.AddDefinition("app.signing_key", "k3y-value");
     engine.AddDefinition("app.name", "k3y-value-2");
     engine.AddSecretReferences("%APP_TOKEN%", {"APP_TOKEN=t0k3n", "OTHER=other"});
-    EXPECT_EQ(engine.Secrets().Apply("k3y-value-2 t0k3n other"), "********-2 ******** other");
+    EXPECT_EQ(engine.Console().Secrets().Apply("k3y-value-2 t0k3n other"), "********-2 ******** other");
 }
 
 TEST(TemplateEngine, DuplicateKeysDifferingInCaseAreRefused) {
