@@ -3,6 +3,8 @@
 #include "os/OsServices.h"
 #include "util/RunFlags.h"
 
+#include <algorithm>
+
 namespace {
 std::string ShownLine(std::string_view text, const TSecretMask& secrets) {
     std::string line = secrets.Apply(text);
@@ -12,10 +14,17 @@ std::string ShownLine(std::string_view text, const TSecretMask& secrets) {
 } // namespace
 
 void TConsole::WriteLine(std::string_view text) {
-    if (Holding)
-        Held.emplace_back(text);
-    else
+    if (Holding) {
+        constexpr std::size_t PieceSize = 1 << 20;
+        if (Held.empty() || Held.back().text.size() + text.size() > PieceSize) {
+            Held.emplace_back();
+            Held.back().text.reserve(std::max(PieceSize, text.size()));
+        }
+        Held.back().text.append(text);
+        Held.back().ends.push_back(Held.back().text.size());
+    } else {
         Os::WriteStandardOutput(ShownLine(text, SecretValues));
+    }
 }
 
 void TConsole::WriteProgressLine(std::string_view text) {
@@ -30,8 +39,14 @@ void TConsole::WriteErrorStreamLine(std::string_view text) {
 
 void TConsole::ReleaseLines() {
     Holding = false;
-    std::vector<std::string> lines;
-    lines.swap(Held);
-    for (const std::string& line : lines)
-        Os::WriteStandardOutput(ShownLine(line, SecretValues));
+    std::vector<HeldPiece> held;
+    held.swap(Held);
+    for (const HeldPiece& piece : held) {
+        std::size_t start = 0;
+        for (const std::size_t end : piece.ends) {
+            Os::WriteStandardOutput(
+                ShownLine(std::string_view(piece.text).substr(start, end - start), SecretValues));
+            start = end;
+        }
+    }
 }

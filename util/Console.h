@@ -3,6 +3,7 @@
 
 #include "util/SecretMask.h"
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,5 +30,11 @@ public:
 private:
     TSecretMask SecretValues;
     bool Holding = false;
-    std::vector<std::string> Held; // as handed over, unmasked
+    // The lines held back as handed over, unmasked, one after another in pieces of about a mebibyte:
+    // many lines may wait, and pieces never need to move as they grow.
+    struct HeldPiece {
+        std::string text;
+        std::vector<std::size_t> ends; // where each line ends in `text`
+    };
+    std::vector<HeldPiece> Held;
 };

@@ -3,45 +3,48 @@
 #include <algorithm>
 #include <cstring>
 
-std::uint32_t TSecretMask::HeadOf(const char* bytes) {
+namespace {
+
+std::uint32_t HeadAt(std::string_view text, std::size_t at) {
     std::uint32_t head = 0;
-    std::memcpy(&head, bytes, sizeof head);
+    std::memcpy(&head, text.data() + at, sizeof head);
     return head;
 }
 
-std::size_t TSecretMask::FilterBitOf(std::uint32_t head) {
-    return static_cast<std::size_t>((head * 0x9E3779B1U) >> 20); // [0, 4095]
+std::size_t FilterBitOf(std::uint32_t head) {
+    return static_cast<std::size_t>((head * 0x9E3779B1U) >> 16); // [0, 65535]
 }
 
+} // namespace
+
 void TSecretMask::Add(std::string_view value) {
-    if (value.size() < MinLength)
+    if (value.size() < MinLength || !Values.emplace(value).second)
         return;
-    const std::uint32_t head = HeadOf(value.data());
-    std::vector<std::string>& values = ByHead[head];
-    if (std::find(values.begin(), values.end(), value) != values.end())
-        return;
-    values.emplace_back(value);
+    const std::uint32_t head = HeadAt(value, 0);
+    std::vector<std::size_t>& lengths = LengthsByHead[head];
+    if (std::find(lengths.begin(), lengths.end(), value.size()) == lengths.end())
+        lengths.push_back(value.size());
     const std::size_t bit = FilterBitOf(head);
     HeadFilter[bit / 64] |= std::uint64_t{1} << (bit % 64);
 }
 
 std::size_t TSecretMask::MatchEnd(std::string_view line, std::size_t at) const {
-    const std::uint32_t head = HeadOf(line.data() + at);
+    const std::uint32_t head = HeadAt(line, at);
     const std::size_t bit = FilterBitOf(head);
     if ((HeadFilter[bit / 64] & (std::uint64_t{1} << (bit % 64))) == 0)
         return 0;
-    const auto found = ByHead.find(head);
-    if (found == ByHead.end())
+    const auto found = LengthsByHead.find(head);
+    if (found == LengthsByHead.end())
         return 0;
     std::size_t end = 0;
-    for (const std::string& value : found->second)
-        if (line.substr(at, value.size()) == value)
-            end = std::max(end, at + value.size());
+    for (const std::size_t length : found->second)
+        if (at + length <= line.size() && at + length > end && Values.contains(line.substr(at, length)))
+            end = at + length;
     return end;
 }
 
 std::string TSecretMask::Apply(std::string_view line) const {
-    if (ByHead.empty() || line.size() < MinLength)
+    if (Values.empty() || line.size() < MinLength)
         return std::string(line);
     std::string shown;
     std::size_t copied = 0; // the bytes of `line` before this are in `shown`, or hidden
@@ -58,7 +61,7 @@ std::string TSecretMask::Apply(std::string_view line) const {
         shown.append(line.substr(copied, at - copied)).append(MaskedValue);
         copied = hidden = end;
     }
-    if (copied == 0 && hidden == 0)
+    if (copied == 0)
         return std::string(line);
     return shown.append(line.substr(copied));
 }

@@ -3,9 +3,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 // What the console shows in place of a secret value.
@@ -24,13 +26,17 @@ public:
     std::string Apply(std::string_view line) const;
 
 private:
-    static std::uint32_t HeadOf(const char* bytes);
-    // The bit a head sets in HeadFilter: most positions of a line are passed over on it alone.
-    static std::size_t FilterBitOf(std::uint32_t head);
     // The end of the longest value that stands at `at` in the line, or 0.
     std::size_t MatchEnd(std::string_view line, std::size_t at) const;
 
-    // The values by their first MinLength bytes.
-    std::unordered_map<std::uint32_t, std::vector<std::string>> ByHead;
-    std::vector<std::uint64_t> HeadFilter = std::vector<std::uint64_t>(64);
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+    std::unordered_set<std::string, TextHash, std::equal_to<>> Values;
+    // The lengths of the values, by their first MinLength bytes: a line is looked up only where a value
+    // can begin, and only in the lengths that the values beginning so have.
+    std::unordered_map<std::uint32_t, std::vector<std::size_t>> LengthsByHead;
+    // One bit for each head hash that some value has: most positions of a line are passed over on it.
+    std::vector<std::uint64_t> HeadFilter = std::vector<std::uint64_t>(1024);
 };
