@@ -15,7 +15,8 @@ std::string AsciiLowered(std::string text) {
 } // namespace
 
 void TTemplateEngine::LoadEnvironment(const std::string& prefix) {
-    // A secret that a %NAME% reference puts into another variable is hidden before any value is listed.
+    // A secret that a %NAME% reference puts into another variable is known before that variable is
+    // listed, even where loading stops before the secret's own variable.
     const std::vector<std::string> unexpanded = Os::EnvironmentEntries();
     for (const std::string& entry : unexpanded)
         AddSecretReferences(entry, unexpanded);

@@ -1,8 +1,6 @@
 // Which definitions and environment variables hold secrets, by the words of their names.
 #pragma once
 
-#include "util/SecretMask.h"
-
 #include <string>
 #include <string_view>
 #include <vector>

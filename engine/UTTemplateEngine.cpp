@@ -7,6 +7,7 @@
 #include "util/Console.h"
 #include "util/Exceptions.h"
 #include "util/RunFlags.h"
+#include "util/SecretMask.h"
 #include "util/TextRoutines.h"
 
 void TTemplateEngine::AddDefinition(const std::string& key, std::string_view value) {
