@@ -25,6 +25,16 @@ bool* RunFlagOf(const std::string& argument) {
     return nullptr;
 }
 
+// The options of our own that the engine takes, read in the first pass like the run flags: compared
+// whole and exactly, anywhere on the command line (never in FILLVAR). Null for any other argument.
+bool TEngineOptions::*EngineOptionOf(const std::string& argument) {
+    if (argument == "-strict")
+        return &TEngineOptions::Strict;
+    if (argument == "-lf")
+        return &TEngineOptions::LfLineEnds;
+    return nullptr;
+}
+
 // The text of an option after its first two characters.
 std::string OptionRest(const std::string& argument) {
     return argument.substr(2);
@@ -45,7 +55,7 @@ void TakePositional(const std::string& argument, int& positionalCount) {
 
 void TakeArgument(TTemplateEngine& engine, const std::string& argument, int& positionalCount) {
     const std::string head = argument.substr(0, 2);
-    if (RunFlagOf(argument) != nullptr) {
+    if (RunFlagOf(argument) != nullptr || EngineOptionOf(argument) != nullptr) {
         return; // taken in the first pass
     } else if (head == "-E") {
         if (!QuietMode) {
@@ -81,11 +91,16 @@ void TakeArgument(TTemplateEngine& engine, const std::string& argument, int& pos
 
 void LoadConfiguration(std::unique_ptr<TTemplateEngine>& engine) {
     const int count = Os::ArgumentCount();
-    for (int i = 1; i <= count; ++i)
-        if (bool* flag = RunFlagOf(Os::ArgumentText(i)))
+    TEngineOptions options;
+    for (int i = 1; i <= count; ++i) {
+        const std::string argument = Os::ArgumentText(i);
+        if (bool* flag = RunFlagOf(argument))
             *flag = true;
+        else if (bool TEngineOptions::*option = EngineOptionOf(argument))
+            options.*option = true;
+    }
 
-    engine = std::make_unique<TTemplateEngine>();
+    engine = std::make_unique<TTemplateEngine>(options);
     // A value listed early may hold a secret that a later definition names: lines wait until all are in.
     TConsole& console = engine->Console();
     console.HoldLines();

@@ -91,7 +91,8 @@ std::int32_t DayOffset(std::string_view signAndDigits) {
                     : static_cast<std::int32_t>(magnitude);
 }
 
-void ExpandDatePlaceholders(std::string_view text, std::string& out, const DateClock& clock) {
+void ExpandDatePlaceholders(std::string_view text, std::string& out, const DateClock& clock,
+                            const DateErrorHandler& onError) {
     ScanPlaceholders(text, out, FindDatePlaceholder, [&](const PlaceholderMatch& match, std::string& to) {
         try {
             const std::int32_t days = match.group1.empty() ? 0 : DayOffset(match.group1);
@@ -99,6 +100,8 @@ void ExpandDatePlaceholders(std::string_view text, std::string& out, const DateC
         } catch (const Exception&) {
             // The placeholder shows what went wrong; the rest of the text goes on.
             to += ErrorText(match.group1);
+            if (onError)
+                onError(text.substr(match.start, match.length), match.start);
         }
         return true;
     });

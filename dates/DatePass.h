@@ -5,6 +5,7 @@
 #include "engine/PlaceholderScan.h"
 #include "os/OsServices.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -25,6 +26,11 @@ bool MayHoldDatePlaceholder(std::string_view text);
 // A sign and digits as a 32-bit number of days; raises EConvertError when it does not fit.
 std::int32_t DayOffset(std::string_view signAndDigits);
 
+// Told of each placeholder (as it stands in the text, and where) that became the error text.
+using DateErrorHandler = std::function<void(std::string_view placeholder, std::size_t position)>;
+
 // Appends the text to `out` with every date placeholder replaced; the clock is read once per
-// placeholder. A placeholder whose offset is no 32-bit number becomes an error text in place.
-void ExpandDatePlaceholders(std::string_view text, std::string& out, const DateClock& clock);
+// placeholder. A placeholder whose offset is no 32-bit number becomes an error text in place, and
+// `onError`, when given, hears of it.
+void ExpandDatePlaceholders(std::string_view text, std::string& out, const DateClock& clock,
+                            const DateErrorHandler& onError = nullptr);

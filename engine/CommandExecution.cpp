@@ -15,7 +15,9 @@ struct StartedChild {
 
 std::uint32_t TTemplateEngine::ExecuteCommand(const std::string& commandTemplate) {
     bool usedSecret = false;
-    const std::string expanded = ExpandText(commandTemplate, &usedSecret);
+    TStrictFindings findings;
+    const std::string expanded =
+        ExpandText(commandTemplate, &usedSecret, Options.Strict ? &findings : nullptr);
     if (DebugMode) {
         RunConsole.WriteLine("Command Line (Template) : " + commandTemplate);
         // Secret values inserted whole are masked also where they are too short for the console to hide
@@ -23,6 +25,7 @@ std::uint32_t TTemplateEngine::ExecuteCommand(const std::string& commandTemplate
         RunConsole.WriteLine("Command Line (Parsed)   : " +
                              (usedSecret ? ExpandTextShown(commandTemplate) : expanded));
     }
+    findings.ThrowIfAny(); // -strict: the lines above show what would have run; nothing starts
     RunConsole.WriteProgressLine("Creating child process \"" + commandTemplate + "\"");
     StartedChild started;
     if (const Os::ErrorCode code = Os::StartChildProcess(expanded, started.child); code != 0)

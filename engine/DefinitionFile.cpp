@@ -36,6 +36,7 @@ FileSize MeasureFile(const std::string& fileName) {
 void TTemplateEngine::LoadDefinitionFile(const std::string& prefix, const std::string& fileName) {
     if (!Os::IsExistingFile(fileName))
         throw Exception("File " + fileName + " does not exist!");
+    NoteLoadedPrefix(prefix);
     // One line a definition at most, whose key gains the prefix and a dot.
     const FileSize size = MeasureFile(fileName);
     Definitions.Reserve(size.lines + 1, size.bytes + (size.lines + 1) * (prefix.size() + 1));

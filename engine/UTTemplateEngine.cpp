@@ -10,6 +10,8 @@
 #include "util/SecretMask.h"
 #include "util/TextRoutines.h"
 
+#include <optional>
+
 void TTemplateEngine::AddDefinition(const std::string& key, std::string_view value) {
     AddDefinition(Definitions.PrepareKey(key), value);
 }
@@ -36,12 +38,15 @@ void TTemplateEngine::AddSecretReferences(std::string_view text,
 }
 
 void TTemplateEngine::ExpandInto(std::string_view text, std::string& out, std::string& scratch,
-                                 SecretHandling secrets) const {
+                                 SecretHandling secrets, TStrictFindings* findings) const {
     const std::size_t start = out.size();
     ScanPlaceholders(text, out, FindKeyPlaceholder, [&](const PlaceholderMatch& match, std::string& to) {
         const std::ptrdiff_t index = Definitions.Find(match.group1);
-        if (index < 0)
+        if (index < 0) {
+            if (findings != nullptr && HasLoadedPrefix(match.group1))
+                findings->UndefinedKey(text.substr(match.start, match.length), to.size() - start);
             return false;
+        }
         const auto entry = static_cast<std::size_t>(index);
         const bool secret = Definitions.HoldsSecret(entry);
         if (secret && secrets.used != nullptr)
@@ -54,13 +59,24 @@ void TTemplateEngine::ExpandInto(std::string_view text, std::string& out, std::s
         return;
     scratch.assign(out, start);
     out.resize(start);
-    ExpandDatePlaceholders(scratch, out, Clock);
+    ExpandDates(scratch, out, findings);
 }
 
-std::string TTemplateEngine::ExpandText(std::string_view text, bool* usedSecret) const {
+void TTemplateEngine::ExpandDates(std::string_view text, std::string& out, TStrictFindings* findings) const {
+    if (findings == nullptr) {
+        ExpandDatePlaceholders(text, out, Clock);
+        return;
+    }
+    ExpandDatePlaceholders(text, out, Clock, [findings](std::string_view placeholder, std::size_t position) {
+        findings->BadDate(placeholder, position);
+    });
+}
+
+std::string TTemplateEngine::ExpandText(std::string_view text, bool* usedSecret,
+                                        TStrictFindings* findings) const {
     std::string out;
     std::string scratch;
-    ExpandInto(text, out, scratch, SecretHandling{false, usedSecret});
+    ExpandInto(text, out, scratch, SecretHandling{false, usedSecret}, findings);
     return out;
 }
 
@@ -76,20 +92,34 @@ void TTemplateEngine::GenerateFile(const std::string& inputFileName, const std::
     const std::string content = ReadFileContent(inputFileName);
     RunConsole.WriteProgressLine("Writing output file \"" + outputFileName + "\" ...");
     // The expansion goes out in pieces of about a mebibyte: the output is put in place only when
-    // complete, so this is the same as one write, with a fraction of the memory.
+    // complete, so this is the same as one write, with a fraction of the memory. Under -strict the
+    // output is opened only once the whole template has passed, since opening a device or a file
+    // written in place already changes it; until then the expansion is kept whole.
     constexpr std::size_t PieceSize = 1 << 20;
-    TOutputStream output(outputFileName);
+    std::optional<TStrictFindings> findings;
+    std::optional<TOutputStream> output;
+    if (Options.Strict)
+        findings.emplace(inputFileName);
+    else
+        output.emplace(outputFileName);
+    const std::string_view lineEnd = Options.LfLineEnds ? "\n" : "\r\n";
     std::string piece;
     piece.reserve(PieceSize + 4096);
     std::string scratch;
     ForEachLine(content, [&](std::string_view line) {
-        ExpandInto(line, piece, scratch, SecretHandling{});
-        piece += "\r\n";
-        if (piece.size() >= PieceSize) {
-            output.Write(piece);
+        if (findings)
+            findings->NextLine();
+        ExpandInto(line, piece, scratch, SecretHandling{}, findings ? &*findings : nullptr);
+        piece += lineEnd;
+        if (output && piece.size() >= PieceSize) {
+            output->Write(piece);
             piece.clear();
         }
     });
-    output.Write(piece);
-    output.Commit();
+    if (findings) {
+        findings->ThrowIfAny();
+        output.emplace(outputFileName);
+    }
+    output->Write(piece);
+    output->Commit();
 }

@@ -3,6 +3,8 @@
 
 #include "dates/DatePass.h"
 #include "engine/DefinitionStore.h"
+#include "engine/EngineOptions.h"
+#include "engine/StrictCheck.h"
 #include "util/Console.h"
 
 #include <cstddef>
@@ -16,6 +18,9 @@ class TTemplateEngine {
 public:
     // The date placeholders read `clock`: the system's local clock unless a test fixes one.
     explicit TTemplateEngine(DateClock clock = SystemDateClock()) : Clock(std::move(clock)) {}
+    // The same with the options of "-strict" and "-lf".
+    explicit TTemplateEngine(TEngineOptions options, DateClock clock = SystemDateClock())
+        : Options(options), Clock(std::move(clock)) {}
 
     // Lists the definition under -debug/-test, then stores it; raises on a duplicate key.
     void AddDefinition(const std::string& key, std::string_view value);
@@ -29,12 +34,15 @@ public:
     void AddSecretReferences(std::string_view text, const std::vector<std::string>& environment);
 
     // The text with its key placeholders (then its date placeholders) replaced. `usedSecret`, when
-    // given, tells whether a secret value went into the result.
-    std::string ExpandText(std::string_view text, bool* usedSecret = nullptr) const;
+    // given, tells whether a secret value went into the result; `findings`, when given, gathers what
+    // "-strict" refuses.
+    std::string ExpandText(std::string_view text, bool* usedSecret = nullptr,
+                           TStrictFindings* findings = nullptr) const;
     // The same expansion as a person may see it: secret values shown as "********".
     std::string ExpandTextShown(std::string_view text) const;
 
-    // Reads the input as lines, expands each and writes the output with CR LF line ends.
+    // Reads the input as lines, expands each and writes the output with CR LF line ends (LF under
+    // "-lf"). Under "-strict" nothing is written when a placeholder could not be filled.
     void GenerateFile(const std::string& inputFileName, const std::string& outputFileName);
 
     // Adds every name=value line of a definition file under "<prefix>.".
@@ -43,7 +51,8 @@ public:
     // Adds every environment variable as "<prefix>.<lower-case name>".
     void LoadEnvironment(const std::string& prefix);
 
-    // Expands the command template, runs it as a child process and gives the child's exit code.
+    // Expands the command template, runs it as a child process and gives the child's exit code. Under
+    // "-strict" no child is started when a placeholder could not be filled.
     std::uint32_t ExecuteCommand(const std::string& commandTemplate);
 
 private:
@@ -53,10 +62,18 @@ private:
         bool* used = nullptr; // set when a secret value was inserted
     };
     // Appends the expansion of `text` to `out`; `scratch` is a reusable work buffer.
-    void ExpandInto(std::string_view text, std::string& out, std::string& scratch,
-                    SecretHandling secrets) const;
+    void ExpandInto(std::string_view text, std::string& out, std::string& scratch, SecretHandling secrets,
+                    TStrictFindings* findings = nullptr) const;
+    // The date pass over `text`, appended to `out`; `findings` hears of placeholders that failed.
+    void ExpandDates(std::string_view text, std::string& out, TStrictFindings* findings) const;
+    // True when the key begins with a loaded prefix and a ".", the prefix compared as keys are.
+    bool HasLoadedPrefix(std::string_view key) const;
+    // Remembers a prefix that "-D", "-E" or FILLVAR loaded, for "-strict".
+    void NoteLoadedPrefix(const std::string& prefix);
 
+    TEngineOptions Options;
     TDefinitionStore Definitions;
     TConsole RunConsole;
+    std::vector<std::string> LoadedPrefixes; // folded, each once
     DateClock Clock;
 };
