@@ -2,19 +2,24 @@
 built program, so that neither document can drift from what Fillvar does.
 
 An example is a console session: in README.md a fenced ```console block, in the manual page an .EX/.EE
-block. Each session runs in a fresh folder that holds a copy of examples/, with the fillvar under test
-first on PATH, the C.UTF-8 locale, TZ=UTC and the clock stopped at DEFAULT_CLOCK, the moment the guide
-says its examples ran.
+block. Every session runs with the fillvar under test first on PATH, the C.UTF-8 locale, TZ=UTC and
+the clock stopped at DEFAULT_CLOCK, the moment the guide says its examples ran.
 
-- "$ <command>" is a command, run by bash. A command line that ends with "\\" goes on in the next line,
-  which is written "> ...".
+- The guide is one shell session from top to bottom: its examples run in order, in one fresh folder
+  that holds a copy of examples/ and stands for the root of a clone, each going on in the folder and
+  with the exported variables the one before left. Every file it uses is shipped in examples/ or made
+  by the guide itself, and after each example the exported variables must be as they were at the start:
+  nothing an example sets may leak into the next.
+- Each example of the manual page runs on its own, in a fresh folder of the same kind.
+- "$ <command>" is a command, run by bash. Lines that follow it and start with "> " go on with it: a
+  line that ended with "\\", or the lines of a here-document.
 - The lines up to the next command are what the command writes, standard output and standard error
   together as a terminal shows them. CR LF line ends are compared as LF; everything else exactly.
-- "$ cat <file>" of a file that does not exist yet creates it with the lines shown, as long as the
-  session has run nothing but cat, cd and export. Any other "cat" is run and its output compared.
+- In the manual page only, "$ cat <file>" of a file that does not exist yet creates it with the lines
+  shown, as long as the session has run nothing but cat, cd and export. Any other "cat" is run and its
+  output compared.
 - "$ echo $?" shows the exit code of the command before it. A command whose code is not shown must end
   with 0.
-- "$ cd <folder>" and "$ export NAME=value ..." change the folder and the environment of later commands.
 
 The tables of date codes are examples too: a table whose first column is "Code" and whose heading names
 a moment (2008-03-14 09:05:07.008) in one or more columns. Every format of the Code column (each code
@@ -37,6 +42,7 @@ MANUAL = os.path.join(ROOT, "docs", "fillvar.1")
 EXAMPLES = os.path.join(ROOT, "examples")
 DEFAULT_CLOCK = "2008-02-07 09:05:04.008"
 MOMENT = re.compile(r"\d{4}-\d\d-\d\d \d\d:\d\d:\d\d(?:\.\d+)?")
+SHELL_OWN_VARIABLES = ("PWD", "OLDPWD", "SHLVL", "_", "FAKETIME_SHARED")
 FAKETIME_LIBRARIES = glob.glob("/usr/lib/*/faketime/libfaketime.so.1")
 
 
@@ -46,9 +52,9 @@ class Session:
     def __init__(self, where, lines):
         self.where, self.steps = where, []
         for line in lines:
-            if self.steps and self.steps[-1][0].endswith("\\") and line.startswith("> "):
+            if self.steps and not self.steps[-1][1] and (line.startswith("> ") or line == ">"):
                 command, output = self.steps[-1]
-                self.steps[-1] = (command[:-1] + line[2:], output)
+                self.steps[-1] = (command + "\n" + line[2:], output)
             elif line.startswith("$ "):
                 self.steps.append((line[2:], []))
             elif self.steps:
@@ -192,13 +198,30 @@ class DocumentedExamples(FillvarCase):
         shutil.copytree(EXAMPLES, os.path.join(sandbox, "examples"), ignore=shutil.ignore_patterns(*generated))
         return sandbox
 
-    def run_session(self, session):
-        sandbox = self.fresh_sandbox()
-        folder, environment = sandbox, self.session_environment()
-        setting_up, code, code_shown = True, 0, True
+    def run_command(self, command, shell):
+        """Runs one command in the shell state (folder, exported variables), which it then updates."""
+        state = self.path(".shell-state")
+        if os.path.exists(state):
+            os.remove(state)
+        script = (f"{command}\n__code=$?\n"
+                  f"{{ pwd; env -0; }} > {shlex.quote(state)}\n"
+                  f"exit $__code\n")
+        completed = subprocess.run(["bash", "--noprofile", "--norc", "-c", script], cwd=shell["folder"],
+                                   env=shell["environment"], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                   stderr=subprocess.STDOUT, timeout=120)
+        with open(state, "rb") as handle:
+            folder, variables = handle.read().decode("utf-8", "surrogateescape").split("\n", 1)
+        shell["folder"] = folder
+        # What bash and libfaketime add to the environment of every shell is no part of the session's state.
+        pairs = (entry.split("=", 1) for entry in variables.split("\0") if entry)
+        shell["environment"] = {name: value for name, value in pairs if name not in SHELL_OWN_VARIABLES}
+        return completed
+
+    def run_session(self, session, shell, cat_creates):
+        setting_up, code, code_shown = cat_creates, 0, True
         for command, output in session.steps:
             expected = "".join(line + "\n" for line in output)
-            words = shlex.split(command)
+            words = shlex.split(command) if "\n" not in command else [command]
             where = f"{session.where}: $ {command}"
             if command == "echo $?":
                 self.assertEqual(f"{code}\n", expected, where)
@@ -206,38 +229,34 @@ class DocumentedExamples(FillvarCase):
                 continue
             self.assertTrue(code_shown, f"{where}: the command before ended with {code}, which is not shown")
             if words[0] == "cat" and len(words) == 2 and setting_up and not os.path.exists(
-                    os.path.join(folder, words[1])):
-                with open(os.path.join(folder, words[1]), "w", encoding="utf-8") as handle:
+                    os.path.join(shell["folder"], words[1])):
+                with open(os.path.join(shell["folder"], words[1]), "w", encoding="utf-8") as handle:
                     handle.write(expected)
                 continue
-            if words[0] == "cd":
-                folder = os.path.normpath(os.path.join(folder, words[1]))
-                self.assertTrue(os.path.isdir(folder), where)
-                self.assertEqual(expected, "", where)
-                continue
-            if words[0] == "export":
-                environment.update(word.split("=", 1) for word in words[1:])
-                self.assertEqual(expected, "", where)
-                continue
-            setting_up = setting_up and words[0] == "cat"
-            completed = subprocess.run(["bash", "--noprofile", "--norc", "-c", command], cwd=folder,
-                                       env=environment, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                       stderr=subprocess.STDOUT, timeout=120)
+            setting_up = setting_up and words[0] in ("cat", "cd", "export")
+            completed = self.run_command(command, shell)
             self.assertEqual(completed.stdout.replace(b"\r\n", b"\n").decode("utf-8", "replace"), expected, where)
             code, code_shown = completed.returncode, completed.returncode == 0
         self.assertTrue(code_shown, f"{session.where}: the last command ended with {code}, which is not shown")
 
-    def check_sessions(self, sessions):
+    def new_shell(self):
+        return {"folder": self.fresh_sandbox(), "environment": self.session_environment()}
+
+    def test_readme_examples_run_as_one_session(self):
+        sessions = readme_sessions()
+        self.assertTrue(sessions, "no examples found: has their form changed?")
+        shell = self.new_shell()
+        start = dict(shell["environment"])
+        for session in sessions:
+            self.run_session(session, shell, cat_creates=False)
+            self.assertEqual(shell["environment"], start, f"{session.where}: exported variables left behind")
+
+    def test_manual_page_examples(self):
+        sessions = manual_sessions()
         self.assertTrue(sessions, "no examples found: has their form changed?")
         for session in sessions:
             with self.subTest(session.where):
-                self.run_session(session)
-
-    def test_readme_examples(self):
-        self.check_sessions(readme_sessions())
-
-    def test_manual_page_examples(self):
-        self.check_sessions(manual_sessions())
+                self.run_session(session, self.new_shell(), cat_creates=True)
 
     def check_code_tables(self, tables):
         self.assertTrue(tables, "no date code table found: has its form changed?")
