@@ -3,10 +3,11 @@ BUILD   ?= build
 JOBS    ?= $(shell nproc)
 CONFIG   = cmake -S . -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: demo check deps linux asan test-linux test-asan fuzz-smoke package test-package bench clean \
+.PHONY: demo check deps deps-demo program linux asan test-linux test-asan fuzz-smoke package test-package bench clean \
         windows windows64 test-windows test-windows64
 
-demo: deps linux
+# The quick start: only what building the program needs, and only the program.
+demo: deps-demo program
 	cd examples && ../$(BUILD)/linux/fillvar app.conf.template app.conf -Dapp=app.properties
 	@echo "--- examples/app.conf:"
 	@cat examples/app.conf
@@ -16,8 +17,16 @@ check: deps test-linux test-asan fuzz-smoke test-package windows test-windows64
 deps:
 	@scripts/install-deps
 
+deps-demo:
+	@scripts/install-deps demo
+
+# The program alone: without the tests, the build needs neither GoogleTest nor Python.
+program:
+	$(CONFIG) -B $(BUILD)/linux -DFILLVAR_TESTS=OFF >/dev/null
+	cmake --build $(BUILD)/linux -j $(JOBS) --target fillvar
+
 linux:
-	$(CONFIG) -B $(BUILD)/linux >/dev/null
+	$(CONFIG) -B $(BUILD)/linux -DFILLVAR_TESTS=ON >/dev/null
 	cmake --build $(BUILD)/linux -j $(JOBS)
 
 asan:

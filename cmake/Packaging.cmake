@@ -1,5 +1,5 @@
-# Installation and packages. `cmake --install` puts the program, its manual page and the user guide in
-# place; CPack makes a Debian package of that on Linux and a ZIP with fillvar.exe and the guide on
+# Installation and packages. `cmake --install` puts the program, its manual page, the user guide and the
+# bash completion in place; CPack makes a Debian package of that on Linux and a ZIP with fillvar.exe and the guide on
 # Windows.
 include(GNUInstallDirs)
 
@@ -27,6 +27,9 @@ else()
     install(TARGETS fillvar RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
     install(FILES ${PROJECT_SOURCE_DIR}/docs/fillvar.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
     install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/fillvar)
+    # Where bash-completion looks for a command's completion when it is first completed.
+    install(FILES ${PROJECT_SOURCE_DIR}/scripts/bash-completion/fillvar
+            DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/bash-completion/completions)
     set(CPACK_GENERATOR DEB)
     set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
     set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${FILLVAR_PACKAGE_MAINTAINER})

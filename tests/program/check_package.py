@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Checks the Debian package of a Linux build: unpacks it into a temporary root (never onto the machine
-itself), checks its fields and files, and runs the installed program: the usage text, a small
+itself), checks its fields and files, the bash completion it installs, and runs the installed program: the usage text, a small
 generation, and every example of the user guide and the manual page (test_docs.py). Also checks that
 `cmake --install` of the build puts the program and the manual page under a prefix.
 
@@ -57,13 +57,22 @@ class InstalledPackage(unittest.TestCase):
         listing = subprocess.run(["dpkg-deb", "-c", self.package], capture_output=True, text=True,
                                  check=True).stdout.split("\n")
         files = sorted(line.split()[-1] for line in listing if line.startswith("-"))
-        self.assertEqual(files, ["./usr/bin/fillvar", "./usr/share/doc/fillvar/README.md",
-                                 "./usr/share/man/man1/fillvar.1"])
+        self.assertEqual(files, ["./usr/bin/fillvar", "./usr/share/bash-completion/completions/fillvar",
+                                 "./usr/share/doc/fillvar/README.md", "./usr/share/man/man1/fillvar.1"])
         self.assertTrue(os.access(os.path.join(self.root, "usr/bin/fillvar"), os.X_OK))
         self.assertEqual(read(os.path.join(self.root, "usr/share/man/man1/fillvar.1")),
                          read(os.path.join(ROOT, "docs", "fillvar.1")))
         self.assertEqual(read(os.path.join(self.root, "usr/share/doc/fillvar/README.md")),
                          read(os.path.join(ROOT, "README.md")))
+
+    def test_installed_bash_completion_completes_options(self):
+        import test_completion
+
+        script = os.path.join(self.root, "usr/share/bash-completion/completions/fillvar")
+        self.assertEqual(read(script), read(test_completion.COMPLETION))
+        with tempfile.TemporaryDirectory(prefix="fillvar-package-completion-") as folder:
+            self.assertEqual(test_completion.complete(["fillvar", "-st"], folder, script),
+                             ["complete -F _fillvar fillvar", "[-strict]"])
 
     def run_installed(self, *args, cwd=None):
         return subprocess.run([os.path.join(self.root, "usr/bin/fillvar"), *args], capture_output=True,
