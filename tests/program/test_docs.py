@@ -2,8 +2,8 @@
 built program, so that neither document can drift from what Fillvar does.
 
 An example is a console session: in README.md a fenced ```console block, in the manual page an .EX/.EE
-block. Every session runs with the fillvar under test first on PATH, the C.UTF-8 locale, TZ=UTC and
-the clock stopped at DEFAULT_CLOCK, the moment the guide says its examples ran.
+block. Every session runs with the fillvar under test first on PATH, the C.UTF-8 locale, TZ=UTC, and
+Fillvar's clock stopped at DEFAULT_CLOCK, the moment the guide says its examples ran.
 
 - The guide is one shell session from top to bottom: its examples run in order, in one fresh folder
   that holds a copy of examples/ and stands for the root of a clone, each going on in the folder and
@@ -42,7 +42,7 @@ MANUAL = os.path.join(ROOT, "docs", "fillvar.1")
 EXAMPLES = os.path.join(ROOT, "examples")
 DEFAULT_CLOCK = "2008-02-07 09:05:04.008"
 MOMENT = re.compile(r"\d{4}-\d\d-\d\d \d\d:\d\d:\d\d(?:\.\d+)?")
-SHELL_OWN_VARIABLES = ("PWD", "OLDPWD", "SHLVL", "_", "FAKETIME_SHARED")
+SHELL_OWN_VARIABLES = ("PWD", "OLDPWD", "SHLVL", "_")
 FAKETIME_LIBRARIES = glob.glob("/usr/lib/*/faketime/libfaketime.so.1")
 
 
@@ -181,11 +181,20 @@ class DocumentedExamples(FillvarCase):
         self.assertTrue(FAKETIME_LIBRARIES, "libfaketime is missing (Debian package faketime)")
         self.bin = self.path(".bin")
         os.mkdir(self.bin)
-        os.symlink(BINARY, os.path.join(self.bin, "fillvar"))
+        # Only Fillvar (and what it starts) runs with the stopped clock. libfaketime shares its clock
+        # through a semaphore that a shell's forked builtins remove when they end, which would break
+        # the next process of a pipe such as "echo ... | fillvar".
+        wrapper = os.path.join(self.bin, "fillvar")
+        with open(wrapper, "w") as handle:
+            handle.write(f"#!/bin/sh\nLD_PRELOAD={shlex.quote(FAKETIME_LIBRARIES[0])} "
+                         f"FAKETIME={shlex.quote(DEFAULT_CLOCK)} exec {shlex.quote(BINARY)} \"$@\"\n")
+        os.chmod(wrapper, 0o755)
 
     def session_environment(self, clock=DEFAULT_CLOCK):
+        return {**self.shell_environment(), "LD_PRELOAD": FAKETIME_LIBRARIES[0], "FAKETIME": clock}
+
+    def shell_environment(self):
         return {"PATH": self.bin + ":/usr/bin:/bin", "LC_ALL": "C.UTF-8", "TZ": "UTC", "HOME": self.folder,
-                "LD_PRELOAD": FAKETIME_LIBRARIES[0], "FAKETIME": clock,
                 # The sanitizer build must accept a library loaded before its own runtime.
                 "ASAN_OPTIONS": "verify_asan_link_order=0"}
 
@@ -212,7 +221,7 @@ class DocumentedExamples(FillvarCase):
         with open(state, "rb") as handle:
             folder, variables = handle.read().decode("utf-8", "surrogateescape").split("\n", 1)
         shell["folder"] = folder
-        # What bash and libfaketime add to the environment of every shell is no part of the session's state.
+        # What bash adds to the environment of every shell is no part of the session's state.
         pairs = (entry.split("=", 1) for entry in variables.split("\0") if entry)
         shell["environment"] = {name: value for name, value in pairs if name not in SHELL_OWN_VARIABLES}
         return completed
@@ -240,7 +249,7 @@ class DocumentedExamples(FillvarCase):
         self.assertTrue(code_shown, f"{session.where}: the last command ended with {code}, which is not shown")
 
     def new_shell(self):
-        return {"folder": self.fresh_sandbox(), "environment": self.session_environment()}
+        return {"folder": self.fresh_sandbox(), "environment": self.shell_environment()}
 
     def test_readme_examples_run_as_one_session(self):
         sessions = readme_sessions()

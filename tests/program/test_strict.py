@@ -71,13 +71,14 @@ class StrictCommand(FillvarCase):
                            "(-strict: 1 placeholder not filled)", before)
 
     def test_filled_command_runs_and_lf_leaves_console_lines_alone(self):
-        template = f"{CHILD} ${{app.name}} ${{HOME}}"
-        run = self.fillvar("-strict", "-lf", "-Dapp=app.txt", "-C" + template)
         ending = "\r\n" if ON_WINE else "\n"
-        self.assertRun(run, 0, out=crlf("", 'Adding definitions "app" from "app.txt"...', "Finished loading 1 definitions",
-                                        f'Creating child process "{template}"', "Waiting for child process to finish...") +
-                       f"[orders]{ending}[${{HOME}}]{ending}".encode() +
-                       crlf("Exit code of child process is 0. Closing handles..."))
+        run = self.fillvar("-strict", "-lf", "-quiet", "-Dapp=app.txt", f"-C{CHILD} ${{app.name}} ${{HOME}}")
+        self.assertRun(run, 0, out=f"[orders]{ending}[${{HOME}}]{ending}".encode())
+        # A child that writes nothing: Fillvar's own lines alone, in a known order.
+        template = f"{CHILD} exit=0"
+        self.assertRun(self.fillvar("-strict", "-lf", "-C" + template), 0, out=crlf(
+            "Finished loading 0 definitions", f'Creating child process "{template}"',
+            "Waiting for child process to finish...", "Exit code of child process is 0. Closing handles..."))
 
 
 class LineFeedEndings(FillvarCase):
