@@ -8,7 +8,7 @@ CONFIG   = cmake -S . -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 # The quick start: only what building the program needs, and only the program.
 demo: deps-demo program
-	cd examples && ../$(BUILD)/linux/fillvar app.conf.template app.conf -Dapp=app.properties
+	cd examples && $(abspath $(BUILD))/linux/fillvar app.conf.template app.conf -Dapp=app.properties
 	@echo "--- examples/app.conf:"
 	@cat examples/app.conf
 
