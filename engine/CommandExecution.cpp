@@ -11,6 +11,12 @@ struct StartedChild {
     Os::ChildProcess child;
     ~StartedChild() { Os::CloseChildProcess(child); }
 };
+
+// A failure with the child: `action` "<template>", then the system's code and text on a line of their own.
+std::string ProcessMessage(const char* action, const std::string& commandTemplate, Os::ErrorCode code) {
+    return std::string(action) + " \"" + commandTemplate + "\"\r\nError " + std::to_string(code) + ":" +
+           Os::SystemErrorText(code);
+}
 } // namespace
 
 std::uint32_t TTemplateEngine::ExecuteCommand(const std::string& commandTemplate) {
@@ -29,10 +35,11 @@ std::uint32_t TTemplateEngine::ExecuteCommand(const std::string& commandTemplate
     RunConsole.WriteProgressLine("Creating child process \"" + commandTemplate + "\"");
     StartedChild started;
     if (const Os::ErrorCode code = Os::StartChildProcess(expanded, started.child); code != 0)
-        throw Exception("Cannot create process for \"" + commandTemplate + "\"\r\nError " +
-                        std::to_string(code) + ":" + Os::SystemErrorText(code));
+        throw Exception(ProcessMessage("Cannot create process for", commandTemplate, code));
     RunConsole.WriteProgressLine("Waiting for child process to finish...");
-    const std::uint32_t exitCode = Os::WaitForChildProcess(started.child);
+    std::uint32_t exitCode = 0;
+    if (const Os::ErrorCode code = Os::WaitForChildProcess(started.child, exitCode); code != 0)
+        throw Exception(ProcessMessage("Cannot wait for child process", commandTemplate, code));
     RunConsole.WriteProgressLine("Exit code of child process is " + std::to_string(exitCode) +
                                  ". Closing handles...");
     return exitCode;

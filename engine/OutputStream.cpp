@@ -18,6 +18,10 @@ void TOutputStream::Write(std::string_view bytes) {
 }
 
 void TOutputStream::Commit() {
-    if (const Os::ErrorCode code = Os::CommitOutputFile(File); code != 0)
-        throw EFCreateError(FileMessage("Cannot create file", FileName, code));
+    const Os::OutputFailure failure = Os::CommitOutputFile(File);
+    if (failure.code == 0)
+        return;
+    if (failure.inWriting)
+        throw EWriteError("Stream write error");
+    throw EFCreateError(FileMessage("Cannot create file", FileName, failure.code));
 }

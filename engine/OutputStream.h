@@ -1,4 +1,5 @@
-// An output file written piece by piece and put in place only when complete.
+// An output file written piece by piece and put in place only when complete. A stream such as
+// standard output is written as the pieces come.
 #pragma once
 
 #include "os/OsServices.h"
@@ -17,7 +18,8 @@ public:
 
     // Appends the bytes; raises EWriteError ("Stream write error") when fewer could be written.
     void Write(std::string_view bytes);
-    // Puts the written file in place; raises EFCreateError when that fails.
+    // Puts the written file in place; raises EWriteError when its bytes cannot all be stored, and
+    // EFCreateError when it cannot be put in place.
     void Commit();
 
 private:

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,21 +42,31 @@ ErrorCode ReadWholeFile(const std::string& name, std::string& content);
 // returns false. Returns 0 or the error code of the failed open or read.
 ErrorCode ReadFileInPieces(const std::string& name, const std::function<bool(std::string_view)>& onPiece);
 
-// An output file being written: a temporary file beside the target until it is committed, or the
-// target itself when that is no regular file (a device, a pipe). The handle is the platform's.
+// An output file being written. Where the bytes go until it is committed (a temporary file beside the
+// target, a spool held apart from it, or the target itself when that is a stream or device) is the
+// platform's business, kept in its own state.
+struct OutputFileState;
 struct OutputFile {
-    std::intptr_t handle = -1;
-    std::string target;    // the file finally written
-    std::string temporary; // empty when the target is written directly
+    OutputFile();
+    ~OutputFile(); // discards what was not committed
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+    std::unique_ptr<OutputFileState> state;
+};
+// Why an output file could not be finished: the error code, and whether writing the bytes failed (as
+// opposed to putting the file in place).
+struct OutputFailure {
+    ErrorCode code = 0;
+    bool inWriting = false;
 };
 // Opens an output file for `name`. Returns 0, or the error code of the failure; the target is untouched.
 ErrorCode CreateOutputFile(const std::string& name, OutputFile& file);
 // Appends bytes. Returns 0, or the error code when fewer bytes could be written.
 ErrorCode WriteOutputFile(OutputFile& file, std::string_view data);
-// Closes the file and puts it in place of the target. Returns 0, or the error code; then
-// DiscardOutputFile removes what was written.
-ErrorCode CommitOutputFile(OutputFile& file);
-// Closes the file and removes a temporary file; the target stays as it was. Safe to call twice.
+// Puts what was written in place of the target, all at once or not at all as far as write failures
+// go. Gives the failure, if any; DiscardOutputFile then removes what was written.
+OutputFailure CommitOutputFile(OutputFile& file);
+// Removes a temporary file and lets go of the target, which stays as it was. Safe to call twice.
 void DiscardOutputFile(OutputFile& file);
 
 // The system's message text for an error code, as the system gives it.
@@ -85,8 +96,9 @@ struct ChildProcess {
 // Starts the command line as a child process in Fillvar's environment and directory.
 // Returns 0, or the error code of the failed start.
 ErrorCode StartChildProcess(const std::string& commandLine, ChildProcess& child);
-// Waits without a time limit for the child to end and gives its exit code.
-std::uint32_t WaitForChildProcess(const ChildProcess& child);
+// Waits without a time limit for the child to end and gives its exit code. Returns 0, or the error
+// code of a failed wait (then `exitCode` is not set).
+ErrorCode WaitForChildProcess(const ChildProcess& child, std::uint32_t& exitCode);
 // Gives back what the platform holds for the child.
 void CloseChildProcess(ChildProcess& child);
 // The system's message for an error code exactly as it is shown, its own line break at the end.

@@ -1,5 +1,6 @@
 // Child processes on POSIX: the command line split by Fillvar's own rules and started without a shell.
 #include "os/OsServices.h"
+#include "os/posix/SignalsPosix.h"
 #include "util/CmdLineHelper.h"
 
 #include <cerrno>
@@ -12,16 +13,15 @@ extern char** environ;
 
 namespace {
 
-// Spawn attributes that give the child the default SIGPIPE handling Fillvar itself switched off.
+// Spawn attributes: the signals the child must find at their defaults, and the signal mask Fillvar
+// had before it held the ending signals back for the start.
 struct SpawnAttributes {
     posix_spawnattr_t value;
-    SpawnAttributes() {
+    SpawnAttributes(const sigset_t& defaults, const sigset_t& mask) {
         posix_spawnattr_init(&value);
-        sigset_t defaults;
-        sigemptyset(&defaults);
-        sigaddset(&defaults, SIGPIPE);
         posix_spawnattr_setsigdefault(&value, &defaults);
-        posix_spawnattr_setflags(&value, POSIX_SPAWN_SETSIGDEF);
+        posix_spawnattr_setsigmask(&value, &mask);
+        posix_spawnattr_setflags(&value, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
     }
     ~SpawnAttributes() { posix_spawnattr_destroy(&value); }
 };
@@ -45,24 +45,39 @@ ErrorCode StartChildProcess(const std::string& commandLine, ChildProcess& child)
         argv.push_back(argument.data());
     argv.push_back(nullptr);
 
-    SpawnAttributes attributes;
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    PosixSignals::BeginChildWait(defaults);
+    // Held back until the child is known, so a SIGTERM now reaches the child, not Fillvar alone.
+    PosixSignals::HeldSignals held;
+    SpawnAttributes attributes(defaults, held.Before());
     pid_t pid = 0;
     const int failure = posix_spawnp(&pid, argv[0], nullptr, &attributes.value, argv.data(), environ);
-    if (failure != 0)
+    if (failure != 0) {
+        PosixSignals::EndChildWait();
         return static_cast<ErrorCode>(failure);
+    }
+    PosixSignals::ChildStarted(pid);
     child.process = pid;
     return 0;
 }
 
-std::uint32_t WaitForChildProcess(const ChildProcess& child) {
+ErrorCode WaitForChildProcess(const ChildProcess& child, std::uint32_t& exitCode) {
     int status = 0;
-    while (waitpid(static_cast<pid_t>(child.process), &status, 0) < 0)
-        if (errno != EINTR)
-            return 128u + SIGKILL; // the child is gone without a status: report it as killed
-    return ExitCodeOf(status);
+    while (waitpid(static_cast<pid_t>(child.process), &status, 0) < 0) {
+        if (errno != EINTR) {
+            const ErrorCode code = static_cast<ErrorCode>(errno);
+            PosixSignals::EndChildWait();
+            return code;
+        }
+    }
+    PosixSignals::EndChildWait();
+    exitCode = ExitCodeOf(status);
+    return 0;
 }
 
 void CloseChildProcess(ChildProcess& child) {
+    PosixSignals::EndChildWait();
     child = ChildProcess{};
 }
 

@@ -1,10 +1,10 @@
 // The process on POSIX: arguments as the platform hands them, console streams, exit.
 #include "os/OsServices.h"
+#include "os/posix/SignalsPosix.h"
 #include "util/Exceptions.h"
 
 #include <cerrno>
 #include <clocale>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,8 +33,8 @@ namespace Os {
 void StartProcess(int argc, char** argv) {
     Arguments.assign(argv, argv + argc);
     std::setlocale(LC_ALL, "");
-    // A closed pipe on standard output must fail the write, not kill the process unannounced.
-    std::signal(SIGPIPE, SIG_IGN);
+    // A closed pipe or the file-size limit must fail the write, not kill the process unannounced.
+    PosixSignals::SetStartDispositions();
 }
 
 int ArgumentCount() {

@@ -1,0 +1,27 @@
+// Where an output name leads on POSIX, found as a shell redirect finds it, but with the rules of
+// sticky, world-writable folders applied by Fillvar itself.
+#pragma once
+
+#include "os/OsServices.h"
+
+#include <string>
+#include <sys/stat.h>
+
+// The end of an output name: an open stream of the process, or a name in a folder.
+struct OutputPlace {
+    int stream = -1; // the descriptor the name stands for (/dev/stdout, /dev/fd/3, ...); -1 if none
+    int folder = -1; // the folder that holds the target, open for reference only; the caller closes it
+    struct stat folderStatus {};
+    std::string name;    // the target's name in that folder; never a symbolic link
+    bool exists = false; // the target exists; then `status` is its status
+    struct stat status {};
+    bool systemFolder = false; // the folder belongs to /dev or /proc, where nothing is created
+};
+
+// Follows `name` link by link. Fails with the error a redirect would meet (ENOENT, ENOTDIR, ELOOP,
+// EISDIR, ...), and with EACCES for a link in a sticky, world-writable folder that belongs neither to
+// the user nor to the folder's owner.
+Os::ErrorCode FindOutputPlace(const std::string& name, OutputPlace& place);
+
+// True when a sticky, world-writable folder keeps the user from writing a file of this owner there.
+bool IsProtectedInFolder(const struct stat& folder, uid_t owner);
