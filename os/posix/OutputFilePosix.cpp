@@ -25,6 +25,7 @@ struct Os::OutputFileState {
     std::string name; // the target's name in that folder
     std::string temporary; // the temporary file's name in that folder, while there is one
     int target = -1;       // in place: the target, open for writing
+    mode_t mode = 0;       // the permission bits the target keeps; 0 for a new file
     std::string held;      // in place without a spool file: the output itself
 };
 
@@ -153,8 +154,19 @@ ErrorCode OpenTemporary(State& file, const struct stat* target) {
         RemoveTemporary(file);
         return EPERM;
     }
+    if (target != nullptr)
+        file.mode = target->st_mode & 07777;
     file.way = State::Way::Rename;
     return 0;
+}
+
+// The system takes set-user-ID and set-group-ID bits off a file that is written without root's rights;
+// its owner may put them back.
+void RestoreMode(int descriptor, mode_t mode) {
+    struct stat now {};
+    if (fstat(descriptor, &now) == 0 && (now.st_mode & 07777) != mode && fchmod(descriptor, mode) != 0) {
+        // Not the owner: the file keeps what the system left, as after any write.
+    }
 }
 
 // A file outside the target's folder that holds the output until it goes in place; unnamed, so no
@@ -166,10 +178,11 @@ int OpenSpool() {
     return open(folder, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
 }
 
-ErrorCode OpenInPlace(State& file) {
+ErrorCode OpenInPlace(State& file, const struct stat& target) {
     file.target = openat(file.folder, file.name.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
     if (file.target < 0)
         return LastError();
+    file.mode = target.st_mode & 07777;
     file.way = State::Way::InPlace;
     file.handle = OpenSpool();
     return 0;
@@ -215,6 +228,7 @@ ErrorCode WriteInPlace(State& file) {
         return code;
     if (ftruncate(file.target, size) != 0)
         return LastError();
+    RestoreMode(file.target, file.mode);
     const int closed = close(file.target);
     file.target = -1;
     return closed == 0 ? 0 : LastError();
@@ -249,7 +263,7 @@ ErrorCode CreateFor(const std::string& name, State& file) {
         if (!RefusesNewFile(code))
             return code;
     }
-    return OpenInPlace(file);
+    return OpenInPlace(file, status);
 }
 
 } // namespace
@@ -288,6 +302,8 @@ OutputFailure CommitOutputFile(OutputFile& output) {
     case State::Way::Rename:
         break;
     }
+    if (file.way == State::Way::Rename && file.mode != 0)
+        RestoreMode(file.handle, file.mode);
     // No fsync: the rename already keeps a failed or interrupted run from touching the target, and
     // forcing every output to disk would cost more than the whole expansion.
     const int closed = close(file.handle);

@@ -24,7 +24,6 @@ class OutputReplacement(FillvarCase):
         self.write("in.txt", original)
 
         def limit_file_size():
-            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
             resource.setrlimit(resource.RLIMIT_FSIZE, (100_000, 100_000))
 
         run = self.fillvar("-quiet", "in.txt", "in.txt", "-Dp=db.txt", preexec_fn=limit_file_size)
