@@ -2,7 +2,6 @@
 import os
 import random
 import resource
-import signal
 import stat
 import subprocess
 
