@@ -27,11 +27,15 @@ ErrorCode StartChildProcess(const std::string& commandLine, ChildProcess& child)
     return 0;
 }
 
-std::uint32_t WaitForChildProcess(const ChildProcess& child) {
-    WaitForSingleObject(AsHandle(child.process), INFINITE);
-    DWORD exitCode = 0;
-    GetExitCodeProcess(AsHandle(child.process), &exitCode);
-    return exitCode;
+ErrorCode WaitForChildProcess(const ChildProcess& child, std::uint32_t& exitCode) {
+    DWORD code = 0;
+    if (WaitForSingleObject(AsHandle(child.process), INFINITE) == WAIT_FAILED ||
+        !GetExitCodeProcess(AsHandle(child.process), &code)) {
+        const DWORD error = GetLastError();
+        return error != 0 ? error : ERROR_GEN_FAILURE; // a failure must never read as an exit code
+    }
+    exitCode = code;
+    return 0;
 }
 
 void CloseChildProcess(ChildProcess& child) {
@@ -44,8 +48,10 @@ void CloseChildProcess(ChildProcess& child) {
 
 std::string SystemErrorText(ErrorCode code) {
     char text[512] = {};
-    // The system's message as it comes, its own line break included.
-    if (FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, code, 0, text, sizeof text, nullptr) == 0)
+    // The system's message as it comes, its own line break included; a message with inserts ("%1 is not
+    // a valid Win32 application") keeps them as written instead of failing for want of arguments.
+    if (FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text,
+                       sizeof text, nullptr) == 0)
         return std::string();
     return std::string(text);
 }

@@ -1,23 +1,97 @@
-// Output files on Windows: the text goes to a temporary file beside the target, which replaces the
-// target only once everything is written, so a failed run never leaves a half-written file or destroys
-// an input of the same name. Targets that are not disk files (devices such as CON or NUL) are written
-// directly.
+// Output files on Windows: the text goes to a temporary file beside the target, which ReplaceFileA puts
+// in its place (keeping the target's attributes and security) once everything is written. A file with
+// more than one link, or in a folder that takes no new file, is written in place instead, when the
+// whole output is ready and its size has been reserved, so a full disk leaves it as it was. Targets
+// that are not disk files (devices such as CON or NUL) are written directly.
 #include "os/OsServices.h"
 
 #include <windows.h>
 
 #include <string>
+#include <vector>
+
+struct Os::OutputFileState {
+    enum class Way { Direct, Replace, InPlace };
+    Way way = Way::Direct;
+    HANDLE handle =
+        INVALID_HANDLE_VALUE; // where Write puts the bytes: the target, the temporary file or the spool
+    std::string target;       // the file finally written
+    std::string temporary;    // the temporary file beside it, while there is one
+    HANDLE inPlace = INVALID_HANDLE_VALUE; // in place: the target, open for writing
+    std::string held;                      // in place without a spool file: the output itself
+};
 
 namespace {
 
 using Os::ErrorCode;
-using Os::OutputFile;
+using Os::OutputFailure;
+using State = Os::OutputFileState;
 
 // WriteFile counts in DWORDs; larger texts go in pieces of this size.
 constexpr DWORD LargestTransfer = 0x40000000u;
+// Pieces in which a spool is copied into the target.
+constexpr DWORD CopyPiece = 1u << 20;
 
-HANDLE HandleOf(const OutputFile& file) {
-    return reinterpret_cast<HANDLE>(file.handle);
+// What a console stop (Ctrl+C, Ctrl+Break, closing the window) must not leave behind. The handler runs
+// on a thread of its own; the lock keeps it from meeting a file half put in place.
+SRWLOCK StopLock = SRWLOCK_INIT;
+char PendingTemporary[MAX_PATH * 2] = {};
+
+BOOL WINAPI RemoveTemporaryOnStop(DWORD) {
+    AcquireSRWLockExclusive(&StopLock); // never released: the process ends
+    if (PendingTemporary[0] != '\0')
+        DeleteFileA(PendingTemporary);
+    return FALSE; // the default handler ends the process
+}
+
+// Holds a console stop back while a file is changed; the stop comes after.
+struct HeldStop {
+    HeldStop() { AcquireSRWLockExclusive(&StopLock); }
+    ~HeldStop() { ReleaseSRWLockExclusive(&StopLock); }
+    HeldStop(const HeldStop&) = delete;
+    HeldStop& operator=(const HeldStop&) = delete;
+};
+
+void RememberTemporary(const std::string& name) {
+    HeldStop held;
+    if (name.size() >= sizeof PendingTemporary)
+        return;
+    name.copy(PendingTemporary, name.size());
+    PendingTemporary[name.size()] = '\0';
+    SetConsoleCtrlHandler(RemoveTemporaryOnStop, TRUE);
+}
+
+// Called with the stop held.
+void ForgetTemporary() {
+    if (PendingTemporary[0] == '\0')
+        return;
+    PendingTemporary[0] = '\0';
+    SetConsoleCtrlHandler(RemoveTemporaryOnStop, FALSE);
+}
+
+ErrorCode LastError() {
+    const DWORD code = GetLastError();
+    return code != 0 ? code : ERROR_GEN_FAILURE; // a failure must never read as success
+}
+
+void CloseIfOpen(HANDLE& handle) {
+    if (handle != INVALID_HANDLE_VALUE)
+        CloseHandle(handle);
+    handle = INVALID_HANDLE_VALUE;
+}
+
+ErrorCode WriteAll(HANDLE handle, const char* data, std::size_t size) {
+    while (size > 0) {
+        const DWORD wanted = size > LargestTransfer ? LargestTransfer : static_cast<DWORD>(size);
+        DWORD written = 0;
+        if (!WriteFile(handle, data, wanted, &written, nullptr))
+            return LastError();
+        if (written == 0)
+            return ERROR_WRITE_FAULT;
+        data += written;
+        size -= written;
+    }
+    return 0;
 }
 
 // What is at the target name now.
@@ -25,6 +99,7 @@ struct TargetState {
     ErrorCode error = 0; // ERROR_FILE_NOT_FOUND: nothing there yet
     bool isDisk = true;
     DWORD attributes = 0;
+    DWORD links = 1;
 };
 
 TargetState InspectTarget(const std::string& name) {
@@ -37,18 +112,24 @@ TargetState InspectTarget(const std::string& name) {
     }
     state.isDisk = GetFileType(probe) == FILE_TYPE_DISK;
     BY_HANDLE_FILE_INFORMATION information{};
-    if (state.isDisk && GetFileInformationByHandle(probe, &information))
+    if (state.isDisk && GetFileInformationByHandle(probe, &information)) {
         state.attributes = information.dwFileAttributes;
+        state.links = information.nNumberOfLinks;
+    }
     CloseHandle(probe);
     return state;
 }
 
-ErrorCode OpenDirectly(OutputFile& file, DWORD creation) {
-    const HANDLE handle = CreateFileA(file.target.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, creation,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE)
-        return GetLastError();
-    file.handle = reinterpret_cast<std::intptr_t>(handle);
+HANDLE OpenExisting(const std::string& name) {
+    return CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+ErrorCode OpenDirectly(State& file) {
+    file.handle = OpenExisting(file.target);
+    if (file.handle == INVALID_HANDLE_VALUE)
+        return LastError();
+    file.way = State::Way::Direct;
     return 0;
 }
 
@@ -58,30 +139,110 @@ std::string FolderOf(const std::string& name) {
     return separator == std::string::npos ? std::string(".") : full.substr(0, separator);
 }
 
-ErrorCode OpenTemporary(OutputFile& file) {
-    const std::string folder = FolderOf(file.target);
+// A new file "<folder>\.fillvar-<process>-<n>.tmp"; `flags` add to its attributes. Deleting it is
+// shared, so a console stop can remove it while it is open.
+HANDLE CreateNumberedFile(const std::string& folder, DWORD flags, std::string& name) {
     const std::string stem = folder + "\\.fillvar-" + std::to_string(GetCurrentProcessId()) + "-";
     for (unsigned attempt = 0;; ++attempt) {
-        const std::string temporary = stem + std::to_string(attempt) + ".tmp";
-        const HANDLE handle = CreateFileA(temporary.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                          CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (handle != INVALID_HANDLE_VALUE) {
-            file.handle = reinterpret_cast<std::intptr_t>(handle);
-            file.temporary = temporary;
+        name = stem + std::to_string(attempt) + ".tmp";
+        const HANDLE handle = CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE,
+                                          nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL | flags, nullptr);
+        const DWORD code = handle == INVALID_HANDLE_VALUE ? GetLastError() : 0;
+        if (handle != INVALID_HANDLE_VALUE || (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) ||
+            attempt >= 100)
+            return handle;
+    }
+}
+
+ErrorCode OpenTemporary(State& file) {
+    std::string name;
+    file.handle = CreateNumberedFile(FolderOf(file.target), 0, name);
+    if (file.handle == INVALID_HANDLE_VALUE)
+        return LastError();
+    file.temporary = name;
+    RememberTemporary(file.temporary);
+    file.way = State::Way::Replace;
+    return 0;
+}
+
+// A file in the system's temporary folder that holds the output until it goes in place; the system
+// removes it when it is closed, however the process ends. None when it cannot be made: the output is
+// then held in memory.
+HANDLE OpenSpool() {
+    char folder[MAX_PATH + 1];
+    const DWORD length = GetTempPathA(sizeof folder, folder);
+    if (length == 0 || length > MAX_PATH)
+        return INVALID_HANDLE_VALUE;
+    std::string name;
+    return CreateNumberedFile(std::string(folder, length - 1),
+                              FILE_FLAG_DELETE_ON_CLOSE | FILE_ATTRIBUTE_TEMPORARY, name);
+}
+
+ErrorCode OpenInPlace(State& file) {
+    file.inPlace = OpenExisting(file.target);
+    if (file.inPlace == INVALID_HANDLE_VALUE)
+        return LastError();
+    file.way = State::Way::InPlace;
+    file.handle = OpenSpool();
+    return 0;
+}
+
+ErrorCode MoveTo(HANDLE handle, LONGLONG offset) {
+    LARGE_INTEGER position{};
+    position.QuadPart = offset;
+    return SetFilePointerEx(handle, position, nullptr, FILE_BEGIN) ? 0 : LastError();
+}
+
+// Copies the spool (or the held output) to the start of the target.
+ErrorCode CopyIntoTarget(const State& file) {
+    if (file.handle == INVALID_HANDLE_VALUE)
+        return WriteAll(file.inPlace, file.held.data(), file.held.size());
+    if (ErrorCode code = MoveTo(file.handle, 0); code != 0)
+        return code;
+    std::vector<char> piece(CopyPiece);
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadFile(file.handle, piece.data(), CopyPiece, &got, nullptr))
+            return LastError();
+        if (got == 0)
             return 0;
-        }
-        const ErrorCode code = GetLastError();
-        if ((code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) || attempt >= 100)
+        if (ErrorCode code = WriteAll(file.inPlace, piece.data(), got); code != 0)
             return code;
     }
 }
 
-} // namespace
+ErrorCode WriteInPlace(State& file) {
+    // A console stop now would leave half a file: it waits until the file is whole.
+    HeldStop held;
+    LARGE_INTEGER size{};
+    LARGE_INTEGER before{};
+    if (file.handle == INVALID_HANDLE_VALUE)
+        size.QuadPart = static_cast<LONGLONG>(file.held.size());
+    else if (!GetFileSizeEx(file.handle, &size))
+        return LastError();
+    if (!GetFileSizeEx(file.inPlace, &before))
+        return LastError();
+    // The full size reserved first: a disk without room fails here, with the file as it was.
+    if (size.QuadPart > before.QuadPart) {
+        if (ErrorCode code = MoveTo(file.inPlace, size.QuadPart); code != 0)
+            return code;
+        if (!SetEndOfFile(file.inPlace))
+            return LastError();
+    }
+    if (ErrorCode code = MoveTo(file.inPlace, 0); code != 0)
+        return code;
+    if (ErrorCode code = CopyIntoTarget(file); code != 0)
+        return code;
+    if (ErrorCode code = MoveTo(file.inPlace, size.QuadPart); code != 0)
+        return code;
+    if (!SetEndOfFile(file.inPlace))
+        return LastError();
+    const bool closed = CloseHandle(file.inPlace);
+    file.inPlace = INVALID_HANDLE_VALUE;
+    return closed ? 0 : LastError();
+}
 
-namespace Os {
-
-ErrorCode CreateOutputFile(const std::string& name, OutputFile& file) {
-    file = OutputFile{};
+ErrorCode CreateFor(const std::string& name, State& file) {
     if (name.empty())
         return ERROR_PATH_NOT_FOUND;
     file.target = name;
@@ -91,56 +252,78 @@ ErrorCode CreateOutputFile(const std::string& name, OutputFile& file) {
     if (state.error != 0)
         return state.error;
     if (!state.isDisk)
-        return OpenDirectly(file, OPEN_EXISTING);
+        return OpenDirectly(file);
     // A folder, and a read-only file, are never replaced, also where the file system would let the
     // owner do it (Wine running as root).
     if ((state.attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0)
         return ERROR_ACCESS_DENIED;
+    // A file with other names keeps them only when it is written in place.
+    if (state.links > 1)
+        return OpenInPlace(file);
     const ErrorCode code = OpenTemporary(file);
-    // A writable file in a folder where no new file may be made is still written, in place.
-    if (code == ERROR_ACCESS_DENIED)
-        return OpenDirectly(file, CREATE_ALWAYS);
+    if (code == ERROR_ACCESS_DENIED) // a folder where no new file may be made
+        return OpenInPlace(file);
     return code;
 }
 
-ErrorCode WriteOutputFile(OutputFile& file, std::string_view data) {
-    while (!data.empty()) {
-        const DWORD wanted =
-            data.size() > LargestTransfer ? LargestTransfer : static_cast<DWORD>(data.size());
-        DWORD written = 0;
-        if (!WriteFile(HandleOf(file), data.data(), wanted, &written, nullptr))
-            return GetLastError();
-        if (written == 0)
-            return ERROR_WRITE_FAULT;
-        data.remove_prefix(written);
-    }
-    return 0;
+} // namespace
+
+namespace Os {
+
+OutputFile::OutputFile() : state(std::make_unique<OutputFileState>()) {}
+
+OutputFile::~OutputFile() {
+    DiscardOutputFile(*this);
 }
 
-ErrorCode CommitOutputFile(OutputFile& file) {
-    ErrorCode code = CloseHandle(HandleOf(file)) ? 0 : GetLastError();
-    file.handle = -1;
-    if (code == 0 && !file.temporary.empty()) {
-        // ReplaceFileA keeps the target's attributes and security; a new target is simply moved in.
-        const bool replaced =
-            ReplaceFileA(file.target.c_str(), file.temporary.c_str(), nullptr,
-                         REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) ||
-            MoveFileExA(file.temporary.c_str(), file.target.c_str(), MOVEFILE_REPLACE_EXISTING);
-        if (!replaced)
-            code = GetLastError();
-    }
-    if (code == 0)
-        file.temporary.clear(); // now the target's name
-    return code;
+ErrorCode CreateOutputFile(const std::string& name, OutputFile& file) {
+    DiscardOutputFile(file);
+    *file.state = OutputFileState{};
+    return CreateFor(name, *file.state);
 }
 
-void DiscardOutputFile(OutputFile& file) {
-    if (file.handle != -1)
-        CloseHandle(HandleOf(file));
-    file.handle = -1;
-    if (!file.temporary.empty())
+ErrorCode WriteOutputFile(OutputFile& output, std::string_view data) {
+    State& file = *output.state;
+    if (file.way == State::Way::InPlace && file.handle == INVALID_HANDLE_VALUE) {
+        file.held.append(data);
+        return 0;
+    }
+    return WriteAll(file.handle, data.data(), data.size());
+}
+
+OutputFailure CommitOutputFile(OutputFile& output) {
+    State& file = *output.state;
+    if (file.way == State::Way::InPlace)
+        return {WriteInPlace(file), true};
+    const bool closed = CloseHandle(file.handle);
+    file.handle = INVALID_HANDLE_VALUE;
+    if (!closed)
+        return {LastError(), false};
+    if (file.way == State::Way::Direct)
+        return {};
+    HeldStop held;
+    // ReplaceFileA keeps the target's attributes and security; a new target is simply moved in.
+    const bool replaced = ReplaceFileA(file.target.c_str(), file.temporary.c_str(), nullptr,
+                                       REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) ||
+                          MoveFileExA(file.temporary.c_str(), file.target.c_str(), MOVEFILE_REPLACE_EXISTING);
+    if (!replaced)
+        return {LastError(), false};
+    ForgetTemporary();
+    file.temporary.clear(); // now the target's name
+    return {};
+}
+
+void DiscardOutputFile(OutputFile& output) {
+    State& file = *output.state;
+    CloseIfOpen(file.handle);
+    CloseIfOpen(file.inPlace);
+    if (!file.temporary.empty()) {
+        HeldStop held;
         DeleteFileA(file.temporary.c_str());
-    file.temporary.clear();
+        ForgetTemporary();
+        file.temporary.clear();
+    }
+    file.held.clear();
 }
 
 } // namespace Os

@@ -316,3 +316,21 @@ class ChildOfCommand(OutputCase):
                 out, err = process.communicate(timeout=60)
                 self.assertEqual((out, err, process.returncode),
                                  (crlf(f"Exit code of child process is {code}. Closing handles..."), b"", code))
+
+
+class WindowsRules(FillvarCase):
+    """The same promises from the Windows build, where Wine shows them."""
+
+    def setUp(self):
+        if not ON_WINE:
+            self.skipTest("the Windows build's rules, run under Wine")
+        super().setUp()
+        self.write("in.txt", "${p.k}\n")
+        self.write("db.txt", "k=new\n")
+
+    def test_file_with_two_names_keeps_both(self):
+        self.write("out.txt", "old")
+        os.link(self.path("out.txt"), self.path("other-name.txt"))
+        self.assertRun(self.fillvar("-quiet", "in.txt", "out.txt", "-Dp=db.txt"), 0)
+        self.assertEqual((self.read("other-name.txt"), os.stat(self.path("out.txt")).st_nlink), (crlf("new"), 2))
+        self.assertEqual(sorted(os.listdir(self.folder)), ["db.txt", "in.txt", "other-name.txt", "out.txt"])
