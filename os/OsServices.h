@@ -59,7 +59,8 @@ struct OutputFailure {
     ErrorCode code = 0;
     bool inWriting = false;
 };
-// Opens an output file for `name`. Returns 0, or the error code of the failure; the target is untouched.
+// Opens an output file for `name` in a new `file`. Returns 0, or the error code of the failure; the
+// target is untouched.
 ErrorCode CreateOutputFile(const std::string& name, OutputFile& file);
 // Appends bytes. Returns 0, or the error code when fewer bytes could be written.
 ErrorCode WriteOutputFile(OutputFile& file, std::string_view data);

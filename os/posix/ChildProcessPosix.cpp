@@ -63,15 +63,22 @@ ErrorCode StartChildProcess(const std::string& commandLine, ChildProcess& child)
 }
 
 ErrorCode WaitForChildProcess(const ChildProcess& child, std::uint32_t& exitCode) {
-    int status = 0;
-    while (waitpid(static_cast<pid_t>(child.process), &status, 0) < 0) {
+    const auto pid = static_cast<pid_t>(child.process);
+    // The child is left unreaped until signals no longer go to it, so its number cannot have passed
+    // to another process in between.
+    siginfo_t ended{};
+    while (waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOWAIT) != 0) {
         if (errno != EINTR) {
-            const ErrorCode code = static_cast<ErrorCode>(errno);
+            const auto code = static_cast<ErrorCode>(errno);
             PosixSignals::EndChildWait();
             return code;
         }
     }
     PosixSignals::EndChildWait();
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR)
+            return static_cast<ErrorCode>(errno);
     exitCode = ExitCodeOf(status);
     return 0;
 }

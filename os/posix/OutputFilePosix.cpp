@@ -277,8 +277,6 @@ OutputFile::~OutputFile() {
 }
 
 ErrorCode CreateOutputFile(const std::string& name, OutputFile& file) {
-    DiscardOutputFile(file);
-    *file.state = OutputFileState{};
     return CreateFor(name, *file.state);
 }
 

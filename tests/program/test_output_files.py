@@ -305,18 +305,24 @@ class ChildOfCommand(OutputCase):
 
     def test_signals_while_the_child_runs(self):
         # SIGTERM and SIGHUP go on to the child, whose end is Fillvar's; SIGINT and SIGQUIT are left to
-        # the terminal, which sends them to the child itself.
-        for number, code in ((signal.SIGTERM, 143), (signal.SIGHUP, 129), (signal.SIGINT, 0), (signal.SIGQUIT, 0)):
+        # the terminal, which sends them to the child itself: here the test ends the child instead.
+        for number, passed_on in ((signal.SIGTERM, True), (signal.SIGHUP, True), (signal.SIGINT, False),
+                                  (signal.SIGQUIT, False)):
             with self.subTest(signal=number.name):
-                process = subprocess.Popen([BINARY, "-Csleep 2"], cwd=self.folder, stdout=subprocess.PIPE,
+                process = subprocess.Popen([BINARY, "-Csleep 60"], cwd=self.folder, stdout=subprocess.PIPE,
                                            stderr=subprocess.PIPE, env=self.base_environment())
                 lines = [process.stdout.readline() for _ in range(3)]
                 self.assertEqual(lines[2], b"Waiting for child process to finish...\r\n")
+                with open(f"/proc/{process.pid}/task/{process.pid}/children") as children:
+                    child = int(children.read().split()[0])
+                self.addCleanup(lambda: subprocess.run(["kill", "-KILL", str(child)], capture_output=True))
                 process.send_signal(number)
+                if not passed_on:
+                    os.kill(child, signal.SIGTERM)
+                code = 128 + (number if passed_on else signal.SIGTERM)
                 out, err = process.communicate(timeout=60)
                 self.assertEqual((out, err, process.returncode),
                                  (crlf(f"Exit code of child process is {code}. Closing handles..."), b"", code))
-
 
 class WindowsRules(FillvarCase):
     """The same promises from the Windows build, where Wine shows them."""
