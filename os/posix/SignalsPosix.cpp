@@ -1,7 +1,6 @@
 #include "os/posix/SignalsPosix.h"
 
 #include <cerrno>
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
