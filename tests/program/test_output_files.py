@@ -11,6 +11,7 @@ import stat
 import subprocess
 import threading
 import time
+import unittest
 import uuid
 
 from fillvar_case import BINARY, CHILD, GENERATION_ERROR, ON_WINE, FillvarCase, Run, crlf
@@ -212,7 +213,7 @@ class OtherUsers(OutputCase):
     @classmethod
     def setUpClass(cls):
         if not IS_ROOT or not shutil.which("useradd") or not shutil.which("setpriv"):
-            raise __import__("unittest").SkipTest("a second user needs root, useradd and setpriv")
+            raise unittest.SkipTest("a second user needs root, useradd and setpriv")
         names = make_users()
         cls.addClassCleanup(remove_users, names)
         cls.user = pwd.getpwnam(names["user"])
