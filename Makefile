@@ -12,7 +12,7 @@ demo: deps-demo program
 	@echo "--- examples/app.conf:"
 	@cat examples/app.conf
 
-check: deps test-linux test-asan fuzz-smoke test-package windows test-windows64
+check: deps test-linux test-asan fuzz-smoke test-package windows test-windows64 test-i386
 
 deps:
 	@scripts/install-deps
@@ -58,6 +58,16 @@ test-windows: windows
 
 test-windows64: windows64
 	cd $(BUILD)/windows64 && ctest --output-on-failure
+
+# A 32-bit Linux build (cmake/linux-i686.cmake), the data model of the shipped 32-bit fillvar.exe: its
+# unit and program tests run under qemu-i386, called explicitly, so the machine needs no 32-bit support.
+.PHONY: i386 test-i386
+i386:
+	$(CONFIG) -B $(BUILD)/i386 -DCMAKE_TOOLCHAIN_FILE=cmake/linux-i686.cmake >/dev/null
+	cmake --build $(BUILD)/i386 -j $(JOBS)
+
+test-i386: i386
+	cd $(BUILD)/i386 && ctest --output-on-failure
 
 # Every fuzz target for a short while, so a regression in a parser shows up in CI; scripts/fuzz with
 # a longer time is the real fuzzing run.

@@ -1,6 +1,7 @@
 """The common ground of the program tests: the built binary run as a user runs it, in a fresh
 temporary folder, with exact bytes of standard output, standard error and the exit code."""
 import os
+import shlex
 import shutil
 import subprocess
 import tempfile
@@ -10,6 +11,12 @@ BINARY = os.environ.get("FILLVAR_TEST_BINARY", "")
 CHILD = os.environ.get("FILLVAR_TEST_CHILD", "")
 WINE = os.environ.get("FILLVAR_TEST_WINE", "")  # the wine loader when the binary is a Windows .exe
 ON_WINE = bool(WINE)
+# The emulator command line when the binary is a Linux program of another machine (the i386 build).
+EMULATOR = shlex.split(os.environ.get("FILLVAR_TEST_EMULATOR", ""))
+EMULATED = bool(EMULATOR)
+# Why a start that fails cannot be seen under the emulator: qemu-user runs the shared-memory clone behind
+# posix_spawn as a plain fork, so the error never reaches Fillvar and the child ends with 127 instead.
+FAILED_START_UNSEEN = "qemu-user turns posix_spawn into a fork, so a failed start shows as the child's exit 127"
 LAUNCHER = os.environ.get("FILLVAR_TEST_LAUNCHER", "")
 PROBE = os.environ.get("FILLVAR_TEST_PROBE", "")
 # What wine itself needs from the Linux environment; the Windows program never sees these.
@@ -23,6 +30,15 @@ GENERATION_ERROR = 65534
 def crlf(*lines):
     """Console or file lines as Fillvar writes them: each ended by CR LF."""
     return "".join(line + "\r\n" for line in lines).encode()
+
+
+def write_emulated_program(script, emulator, program):
+    """Writes a script that runs the program through the emulator (a list of words), passing arguments, exit
+    code and ending signal on unchanged; returns its path."""
+    with open(script, "w") as handle:
+        handle.write(f'#!/bin/sh\nexec {shlex.join([*emulator, program])} "$@"\n')
+    os.chmod(script, 0o755)
+    return script
 
 
 class Run:
@@ -145,7 +161,11 @@ class FillvarCase(unittest.TestCase):
             line = " ".join(quoted_argument(argument) for argument in [windows_path(BINARY), *args])
             return Run(*launch_on_wine(BINARY, line, environment, cwd or self.folder, cwd=cwd or self.folder,
                                        stdin=stdin, **popen))
-        completed = subprocess.run([BINARY, *args], cwd=cwd or self.folder, env=environment, stdin=stdin,
+        if EMULATED:
+            # qemu-user hands the program its environment in reverse order; given reversed, the program
+            # sees it in the order the test set it.
+            environment = dict(reversed(environment.items()))
+        completed = subprocess.run([*EMULATOR, BINARY, *args], cwd=cwd or self.folder, env=environment, stdin=stdin,
                                    timeout=300, **popen)
         return Run(completed)
 

@@ -2,7 +2,9 @@
 """Runs the program tests against one built Fillvar binary and prints 'N passed, N failed'."""
 import argparse
 import os
+import shutil
 import sys
+import tempfile
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -16,17 +18,30 @@ def main():
                         help="run a Windows fillvar.exe through this wine loader (default: wine)")
     parser.add_argument("--launcher", default="", help="the Windows test launcher (tests/windows/Launch.cpp)")
     parser.add_argument("--probe", default="", help="the Windows argument probe (tests/windows/ArgumentProbe.cpp)")
+    parser.add_argument("--emulator", default="",
+                        help="run Linux programs of another machine through this command line (qemu-i386 -L ...)")
     parser.add_argument("pattern", nargs="?", default="test_*.py")
     options = parser.parse_args()
 
+    # Fillvar starts its child through the kernel, which cannot run a program of another machine; a
+    # script that calls the emulator can be started.
+    child = os.path.abspath(options.child) if options.child else ""
+    scripts = tempfile.mkdtemp(prefix="fillvar-emulated-")
+    started_child = os.path.join(scripts, "child") if options.emulator and child else child
     os.environ["FILLVAR_TEST_BINARY"] = os.path.abspath(options.binary)
-    os.environ["FILLVAR_TEST_CHILD"] = os.path.abspath(options.child) if options.child else ""
+    os.environ["FILLVAR_TEST_CHILD"] = started_child
+    os.environ["FILLVAR_TEST_EMULATOR"] = options.emulator
     os.environ["FILLVAR_TEST_WINE"] = options.wine
     os.environ["FILLVAR_TEST_LAUNCHER"] = os.path.abspath(options.launcher) if options.launcher else ""
     os.environ["FILLVAR_TEST_PROBE"] = os.path.abspath(options.probe) if options.probe else ""
     sys.path.insert(0, HERE)
+    from fillvar_case import EMULATOR, write_emulated_program  # reads the settings above
+
+    if started_child != child:
+        write_emulated_program(started_child, EMULATOR, child)
     suite = unittest.defaultTestLoader.discover(HERE, pattern=options.pattern, top_level_dir=HERE)
     result = unittest.TextTestRunner(verbosity=1).run(suite)
+    shutil.rmtree(scripts, True)
     failed = len(result.failures) + len(result.errors)
     passed = result.testsRun - failed - len(result.skipped)
     print(f"{passed} passed, {failed} failed, {len(result.skipped)} skipped")

@@ -1,5 +1,5 @@
 """Running a command with -C: what the child receives, the lines around it and the exit code."""
-from fillvar_case import CHILD, GENERATION_ERROR, ON_WINE, FillvarCase, crlf
+from fillvar_case import CHILD, EMULATED, FAILED_START_UNSEEN, GENERATION_ERROR, ON_WINE, FillvarCase, crlf
 
 FINISHED = crlf("Finished loading 0 definitions")
 
@@ -50,6 +50,8 @@ class CommandExecution(FillvarCase):
     def test_missing_program_fails_with_the_system_text(self):
         for template, code in (("nosuch-program-xyz arg", 2), ("", 2)):
             with self.subTest(template=template):
+                if EMULATED and template:
+                    self.skipTest(FAILED_START_UNSEEN)
                 run = self.fillvar("-C" + template)
                 error = (f'File Generation ERROR!: Cannot create process for "{template}"\r\n'
                          f"Error {code}:{self.system_message(code)}\r\n").encode()
