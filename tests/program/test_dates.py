@@ -99,6 +99,11 @@ class DatePlaceholdersFrozen(FillvarCase):
         out = self.generate("".join(line + "\n" for line in lines))
         self.assertEqual(out.split("\r\n")[:-1], list(lines.values()))
 
+    def test_clock_past_january_2038(self):
+        # Where a 32-bit time would have run out; the i386 build counts the clock in 64 bits.
+        out = self.generate("${dt:yyyy-mm-dd hh:nn:ss}|${dt+1:yyyy-mm-dd}\n", moment="2040-02-28 23:59:59")
+        self.assertEqual(out, "2040-02-28 23:59:59|2040-02-29\r\n")
+
     def test_far_offsets_give_a_text(self):
         out = self.generate("${dt+2147483647:hh:nn}|${dt-2147483648:hh:nn e}|${dt-2147483648:yyyy-mm-dd}\n")
         first, second, third = out[:-2].split("|")
