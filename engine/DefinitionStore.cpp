@@ -33,6 +33,10 @@ std::uint32_t CheckedLength(std::size_t length, std::uint32_t limit) {
 }
 constexpr std::uint32_t Max31 = 0x7FFFFFFF;
 
+// Address space an entry takes beyond its text: the entry itself and a slot of 8 bytes in each of the
+// two indexes, which are kept at most two thirds full.
+constexpr std::uint64_t RoomPerEntry = 16 + 2 * 8 * 3 / 2;
+
 } // namespace
 
 template <class Match>
@@ -88,6 +92,11 @@ void TDefinitionStore::THashIndex::Place(Slot slot) {
 }
 
 void TDefinitionStore::Reserve(std::size_t count, std::size_t bytes) {
+    // The room is a guess from a file's size, which blank lines or a hole in a sparse file can make far
+    // more than its definitions take. A guess beyond an eighth of the address space (in a 32-bit
+    // process) is not taken: the store then grows as it fills.
+    if (2 * std::uint64_t{bytes} + std::uint64_t{count} * RoomPerEntry > SIZE_MAX / 8)
+        return;
     // Twice the bytes leaves room for folded keys; room never written takes address space, not memory.
     Text.reserve(Text.size() + 2 * bytes);
     Entries.reserve(Entries.size() + count);
