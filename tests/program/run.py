@@ -26,8 +26,8 @@ def main():
     # Fillvar starts its child through the kernel, which cannot run a program of another machine; a
     # script that calls the emulator can be started.
     child = os.path.abspath(options.child) if options.child else ""
-    scripts = tempfile.mkdtemp(prefix="fillvar-emulated-")
-    started_child = os.path.join(scripts, "child") if options.emulator and child else child
+    scripts = tempfile.mkdtemp(prefix="fillvar-emulated-") if options.emulator else ""
+    started_child = os.path.join(scripts, "child") if scripts and child else child
     os.environ["FILLVAR_TEST_BINARY"] = os.path.abspath(options.binary)
     os.environ["FILLVAR_TEST_CHILD"] = started_child
     os.environ["FILLVAR_TEST_EMULATOR"] = options.emulator
@@ -41,7 +41,8 @@ def main():
         write_emulated_program(started_child, EMULATOR, child)
     suite = unittest.defaultTestLoader.discover(HERE, pattern=options.pattern, top_level_dir=HERE)
     result = unittest.TextTestRunner(verbosity=1).run(suite)
-    shutil.rmtree(scripts, True)
+    if scripts:
+        shutil.rmtree(scripts, True)
     failed = len(result.failures) + len(result.errors)
     passed = result.testsRun - failed - len(result.skipped)
     print(f"{passed} passed, {failed} failed, {len(result.skipped)} skipped")
