@@ -14,6 +14,8 @@ ON_WINE = bool(WINE)
 # The emulator command line when the binary is a Linux program of another machine (the i386 build).
 EMULATOR = shlex.split(os.environ.get("FILLVAR_TEST_EMULATOR", ""))
 EMULATED = bool(EMULATOR)
+# The command that starts the binary, for tests that start it themselves.
+PROGRAM = [*EMULATOR, BINARY]
 # Why a start that fails cannot be seen under the emulator: qemu-user runs the shared-memory clone behind
 # posix_spawn as a plain fork, so the error never reaches Fillvar and the child ends with 127 instead.
 FAILED_START_UNSEEN = "qemu-user turns posix_spawn into a fork, so a failed start shows as the child's exit 127"
@@ -165,7 +167,7 @@ class FillvarCase(unittest.TestCase):
             # qemu-user hands the program its environment in reverse order; given reversed, the program
             # sees it in the order the test set it.
             environment = dict(reversed(environment.items()))
-        completed = subprocess.run([*EMULATOR, BINARY, *args], cwd=cwd or self.folder, env=environment, stdin=stdin,
+        completed = subprocess.run([*PROGRAM, *args], cwd=cwd or self.folder, env=environment, stdin=stdin,
                                    timeout=300, **popen)
         return Run(completed)
 
