@@ -34,11 +34,11 @@ def crlf(*lines):
     return "".join(line + "\r\n" for line in lines).encode()
 
 
-def write_emulated_program(script, emulator, program):
-    """Writes a script that runs the program through the emulator (a list of words), passing arguments, exit
-    code and ending signal on unchanged; returns its path."""
+def write_program_script(script, command):
+    """Writes a script that runs the command (a list of words), passing arguments, exit code and ending
+    signal on unchanged; returns its path."""
     with open(script, "w") as handle:
-        handle.write(f'#!/bin/sh\nexec {shlex.join([*emulator, program])} "$@"\n')
+        handle.write(f'#!/bin/sh\nexec {shlex.join(command)} "$@"\n')
     os.chmod(script, 0o755)
     return script
 

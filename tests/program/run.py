@@ -35,10 +35,10 @@ def main():
     os.environ["FILLVAR_TEST_LAUNCHER"] = os.path.abspath(options.launcher) if options.launcher else ""
     os.environ["FILLVAR_TEST_PROBE"] = os.path.abspath(options.probe) if options.probe else ""
     sys.path.insert(0, HERE)
-    from fillvar_case import EMULATOR, write_emulated_program  # reads the settings above
+    from fillvar_case import EMULATOR, write_program_script  # reads the settings above
 
     if started_child != child:
-        write_emulated_program(started_child, EMULATOR, child)
+        write_program_script(started_child, [*EMULATOR, child])
     suite = unittest.defaultTestLoader.discover(HERE, pattern=options.pattern, top_level_dir=HERE)
     result = unittest.TextTestRunner(verbosity=1).run(suite)
     if scripts:

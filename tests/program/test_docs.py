@@ -34,7 +34,7 @@ import shutil
 import subprocess
 import unittest
 
-from fillvar_case import BINARY, EMULATED, EMULATOR, FAILED_START_UNSEEN, ON_WINE, FillvarCase
+from fillvar_case import EMULATED, FAILED_START_UNSEEN, ON_WINE, PROGRAM, FillvarCase
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 README = os.path.join(ROOT, "README.md")
@@ -187,7 +187,7 @@ class DocumentedExamples(FillvarCase):
         wrapper = os.path.join(self.bin, "fillvar")
         with open(wrapper, "w") as handle:
             handle.write(f"#!/bin/sh\nLD_PRELOAD={shlex.quote(FAKETIME_LIBRARIES[0])} "
-                         f"FAKETIME={shlex.quote(DEFAULT_CLOCK)} exec {shlex.join([*EMULATOR, BINARY])} \"$@\"\n")
+                         f"FAKETIME={shlex.quote(DEFAULT_CLOCK)} exec {shlex.join(PROGRAM)} \"$@\"\n")
         os.chmod(wrapper, 0o755)
 
     def session_environment(self, clock=DEFAULT_CLOCK):
