@@ -2,6 +2,7 @@
 """Runs the program tests against one built Fillvar binary and prints 'N passed, N failed'."""
 import argparse
 import os
+import resource
 import shutil
 import sys
 import tempfile
@@ -27,6 +28,9 @@ def main():
     # script that calls the emulator can be started.
     child = os.path.abspath(options.child) if options.child else ""
     scripts = tempfile.mkdtemp(prefix="fillvar-emulated-") if options.emulator else ""
+    if options.emulator:
+        # qemu-user writes the core of a program that a signal ends, and says so on standard error.
+        resource.setrlimit(resource.RLIMIT_CORE, (0, resource.getrlimit(resource.RLIMIT_CORE)[1]))
     started_child = os.path.join(scripts, "child") if scripts and child else child
     os.environ["FILLVAR_TEST_BINARY"] = os.path.abspath(options.binary)
     os.environ["FILLVAR_TEST_CHILD"] = started_child
