@@ -20,18 +20,19 @@ def main():
     parser.add_argument("--launcher", default="", help="the Windows test launcher (tests/windows/Launch.cpp)")
     parser.add_argument("--probe", default="", help="the Windows argument probe (tests/windows/ArgumentProbe.cpp)")
     parser.add_argument("--emulator", default="",
-                        help="run Linux programs of another machine through this command line (qemu-i386 -L ...)")
+                        help="run Linux programs of another machine through this command line (qemu-i386)")
     parser.add_argument("pattern", nargs="?", default="test_*.py")
     options = parser.parse_args()
 
-    # Fillvar starts its child through the kernel, which cannot run a program of another machine; a
-    # script that calls the emulator can be started.
     child = os.path.abspath(options.child) if options.child else ""
-    scripts = tempfile.mkdtemp(prefix="fillvar-emulated-") if options.emulator else ""
+    scripts, started_child = "", child
     if options.emulator:
+        # Fillvar starts its child through the kernel, which cannot run a program of another machine; a
+        # script that calls the emulator can be started.
+        scripts = tempfile.mkdtemp(prefix="fillvar-emulated-")
+        started_child = os.path.join(scripts, "child") if child else ""
         # qemu-user writes the core of a program that a signal ends, and says so on standard error.
         resource.setrlimit(resource.RLIMIT_CORE, (0, resource.getrlimit(resource.RLIMIT_CORE)[1]))
-    started_child = os.path.join(scripts, "child") if scripts and child else child
     os.environ["FILLVAR_TEST_BINARY"] = os.path.abspath(options.binary)
     os.environ["FILLVAR_TEST_CHILD"] = started_child
     os.environ["FILLVAR_TEST_EMULATOR"] = options.emulator
