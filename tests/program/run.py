@@ -2,7 +2,6 @@
 """Runs the program tests against one built Fillvar binary and prints 'N passed, N failed'."""
 import argparse
 import os
-import resource
 import shutil
 import sys
 import tempfile
@@ -31,8 +30,6 @@ def main():
         # script that calls the emulator can be started.
         scripts = tempfile.mkdtemp(prefix="fillvar-emulated-")
         started_child = os.path.join(scripts, "child") if child else ""
-        # qemu-user writes the core of a program that a signal ends, and says so on standard error.
-        resource.setrlimit(resource.RLIMIT_CORE, (0, resource.getrlimit(resource.RLIMIT_CORE)[1]))
     os.environ["FILLVAR_TEST_BINARY"] = os.path.abspath(options.binary)
     os.environ["FILLVAR_TEST_CHILD"] = started_child
     os.environ["FILLVAR_TEST_EMULATOR"] = options.emulator
