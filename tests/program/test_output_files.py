@@ -5,6 +5,7 @@ import grp
 import os
 import pwd
 import resource
+import shlex
 import shutil
 import signal
 import stat
@@ -14,7 +15,7 @@ import time
 import unittest
 import uuid
 
-from fillvar_case import BINARY, CHILD, GENERATION_ERROR, ON_WINE, FillvarCase, Run, crlf
+from fillvar_case import CHILD, EMULATED, GENERATION_ERROR, ON_WINE, PROGRAM, FillvarCase, Run, crlf
 
 IS_ROOT = not ON_WINE and os.geteuid() == 0
 
@@ -67,7 +68,7 @@ class Streams(OutputCase):
         script = ('{ echo start; F in.txt /dev/stdout; F in.txt /proc/self/fd/1; F in.txt real.log; '
                   'F in.txt /dev/fd/3 3>>other.log; F in.txt /dev/stderr 2>>other.log; echo end; } >> real.log')
         self.write("other.log", "kept\n")
-        script = script.replace("F ", f"'{BINARY}' -quiet -Dp=db.txt ")
+        script = script.replace("F ", f"{shlex.join(PROGRAM)} -quiet -Dp=db.txt ")
         subprocess.run(["bash", "-c", script], cwd=self.folder, check=True)
         self.assertEqual(self.read("real.log"), b"old\nstart\n" + crlf("new") * 3 + b"end\n")
         self.assertEqual(self.read("other.log"), b"kept\n" + crlf("new") * 2)
@@ -75,7 +76,7 @@ class Streams(OutputCase):
         self.assertEqual([name for name in os.listdir("/dev") if name.startswith(".fillvar")], [])
 
     def test_a_stream_open_for_reading_only_is_refused(self):
-        run = Run(subprocess.run(["bash", "-c", f"'{BINARY}' -quiet in.txt /dev/fd/3 3<db.txt"], cwd=self.folder,
+        run = Run(subprocess.run(["bash", "-c", f"{shlex.join(PROGRAM)} -quiet in.txt /dev/fd/3 3<db.txt"], cwd=self.folder,
                                  env=self.base_environment(), capture_output=True, timeout=300))
         self.assertFailure(run, GENERATION_ERROR,
                            'File Generation ERROR!: Cannot create file "/dev/fd/3". ' + self.system_text(9))
@@ -193,7 +194,7 @@ class Signals(OutputCase):
         self.write("out.txt", "old")
         for number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT):
             with self.subTest(signal=number.name):
-                process = subprocess.Popen([BINARY, "-quiet", "in.txt", "out.txt", "-Dp=db.txt"], cwd=self.folder,
+                process = subprocess.Popen([*PROGRAM, "-quiet", "in.txt", "out.txt", "-Dp=db.txt"], cwd=self.folder,
                                            stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                            preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_CORE, (0, 0)))
                 deadline = time.monotonic() + 60
@@ -205,6 +206,8 @@ class Signals(OutputCase):
                 process.send_signal(number)
                 process.send_signal(signal.SIGCONT)
                 out, err = process.communicate(timeout=60)
+                if EMULATED:  # qemu-user reports a core-dumping signal on standard error itself
+                    err = b"".join(line for line in err.splitlines(True) if not line.startswith(b"qemu: "))
                 self.assertEqual((process.returncode, out, err), (-number, b"", b""))
                 self.assertEqual((self.read("out.txt"), self.leftovers()), (b"old", []))
 
@@ -222,7 +225,7 @@ class OtherUsers(OutputCase):
     def as_user(self, *args):
         """Fillvar run by the second user, with that user's groups."""
         command = ["setpriv", f"--reuid={self.user.pw_uid}", f"--regid={self.user.pw_gid}", "--init-groups",
-                   "--", BINARY, "-quiet", *args]
+                   "--", *PROGRAM, "-quiet", *args]
         return Run(subprocess.run(command, cwd=self.folder, env=self.base_environment(), capture_output=True,
                                   timeout=300))
 
@@ -310,7 +313,7 @@ class ChildOfCommand(OutputCase):
         for number, passed_on in ((signal.SIGTERM, True), (signal.SIGHUP, True), (signal.SIGINT, False),
                                   (signal.SIGQUIT, False)):
             with self.subTest(signal=number.name):
-                process = subprocess.Popen([BINARY, "-Csleep 60"], cwd=self.folder, stdout=subprocess.PIPE,
+                process = subprocess.Popen([*PROGRAM, "-Csleep 60"], cwd=self.folder, stdout=subprocess.PIPE,
                                            stderr=subprocess.PIPE, env=self.base_environment())
                 lines = [process.stdout.readline() for _ in range(3)]
                 self.assertEqual(lines[2], b"Waiting for child process to finish...\r\n")
