@@ -1,8 +1,7 @@
 #include "engine/UTTemplateEngine.h"
 
+#include "engine/GeneratedOutput.h"
 #include "engine/LineFile.h"
-#include "engine/OutputStream.h"
-#include "engine/PlaceholderScan.h"
 #include "engine/SecretKeys.h"
 #include "util/Console.h"
 #include "util/Exceptions.h"
@@ -10,7 +9,7 @@
 #include "util/SecretMask.h"
 #include "util/TextRoutines.h"
 
-#include <optional>
+#include <cstring>
 
 void TTemplateEngine::AddDefinition(const std::string& key, std::string_view value) {
     AddDefinition(Definitions.PrepareKey(key), value);
@@ -37,23 +36,72 @@ void TTemplateEngine::AddSecretReferences(std::string_view text,
         RunConsole.Secrets().Add(value);
 }
 
-void TTemplateEngine::ExpandInto(std::string_view text, std::string& out, std::string& scratch,
-                                 SecretHandling secrets, TStrictFindings* findings) const {
-    const std::size_t start = out.size();
-    ScanPlaceholders(text, out, FindKeyPlaceholder, [&](const PlaceholderMatch& match, std::string& to) {
-        const std::ptrdiff_t index = Definitions.Find(match.group1);
-        if (index < 0) {
-            if (findings != nullptr && HasLoadedPrefix(match.group1))
-                findings->UndefinedKey(text.substr(match.start, match.length), to.size() - start);
-            return false;
+namespace {
+
+// The first "$" in [from, end), or `end`.
+const char* FindDollar(const char* from, const char* end) {
+    const void* found = std::memchr(from, '$', static_cast<std::size_t>(end - from));
+    return found != nullptr ? static_cast<const char*>(found) : end;
+}
+
+// The "}" that ends a key placeholder whose run starts at `run`; null when the run meets "{" or `end`.
+const char* ClosingBrace(const char* run, const char* end) {
+    for (; run < end; ++run) {
+        if (*run == '}')
+            return run;
+        if (*run == '{')
+            return nullptr;
+    }
+    return nullptr;
+}
+
+// Output goes out in pieces of this size or a line more: large enough that writing costs little, small
+// enough to stay in the processor's cache.
+constexpr std::size_t PieceSize = 1 << 17;
+
+} // namespace
+
+bool TTemplateEngine::ExpandKeys(const char* begin, const char* end, const char*& dollar,
+                                 const char* searchEnd, std::string& out, SecretHandling secrets) const {
+    const char* copied = begin;
+    bool replaced = false;
+    while (dollar < end) {
+        const char* next = dollar + 1;
+        if (next < end && *next == '{') {
+            if (const char* close = ClosingBrace(next + 1, end)) {
+                // A "$" inside the run cannot start a placeholder, so the search goes on after it.
+                const std::ptrdiff_t index = Definitions.Find(std::string_view(next + 1, close));
+                if (index >= 0) {
+                    const auto entry = static_cast<std::size_t>(index);
+                    const bool secret = Definitions.HoldsSecret(entry);
+                    if (secret && secrets.used != nullptr)
+                        *secrets.used = true;
+                    out.append(copied, dollar);
+                    if (secret && secrets.mask)
+                        out.append(MaskedValue);
+                    else
+                        out.append(Definitions.Value(entry));
+                    copied = close + 1;
+                    replaced = true;
+                }
+                next = close + 1;
+            }
         }
-        const auto entry = static_cast<std::size_t>(index);
-        const bool secret = Definitions.HoldsSecret(entry);
-        if (secret && secrets.used != nullptr)
-            *secrets.used = true;
-        to += (secret && secrets.mask) ? MaskedValue : Definitions.Value(entry);
-        return true;
-    });
+        dollar = FindDollar(next, searchEnd);
+    }
+    out.append(copied, end);
+    return replaced;
+}
+
+void TTemplateEngine::ExpandInto(const char* begin, const char* end, const char*& dollar,
+                                 const char* searchEnd, std::string& out, std::string& scratch,
+                                 SecretHandling secrets) const {
+    if (dollar >= end) {
+        out.append(begin, end); // without a "$" there is no placeholder of either kind
+        return;
+    }
+    const std::size_t start = out.size();
+    ExpandKeys(begin, end, dollar, searchEnd, out, secrets);
     // The date pass reads the key pass's result; most texts hold no "${dt" and skip it.
     if (NoDateMode || !MayHoldDatePlaceholder(std::string_view(out).substr(start)))
         return;
@@ -76,50 +124,56 @@ std::string TTemplateEngine::ExpandText(std::string_view text, bool* usedSecret,
                                         TStrictFindings* findings) const {
     std::string out;
     std::string scratch;
-    ExpandInto(text, out, scratch, SecretHandling{false, usedSecret}, findings);
+    const char* end = text.data() + text.size();
+    const char* dollar = FindDollar(text.data(), end);
+    ExpandInto(text.data(), end, dollar, end, out, scratch, SecretHandling{false, usedSecret});
     return out;
 }
 
 std::string TTemplateEngine::ExpandTextShown(std::string_view text) const {
     std::string out;
     std::string scratch;
-    ExpandInto(text, out, scratch, SecretHandling{true, nullptr});
+    const char* end = text.data() + text.size();
+    const char* dollar = FindDollar(text.data(), end);
+    ExpandInto(text.data(), end, dollar, end, out, scratch, SecretHandling{true, nullptr});
     return out;
+}
+
+void TTemplateEngine::ExpandLines(std::string_view lines, std::string& out, std::string& scratch) const {
+    if (lines.empty())
+        return;
+    const char* const linesEnd = lines.data() + lines.size();
+    // One search for "$" runs through all the lines: a line before the next "$" is copied as it is.
+    const char* dollar = FindDollar(lines.data(), linesEnd);
+    ForEachLine(lines, [&](std::string_view line) {
+        const char* const begin = line.data();
+        ExpandInto(begin, begin + line.size(), dollar, linesEnd, out, scratch, SecretHandling{});
+        out.append("\r\n", 2);
+    });
 }
 
 void TTemplateEngine::GenerateFile(const std::string& inputFileName, const std::string& outputFileName) {
     RunConsole.WriteProgressLine("Parsing input file \"" + inputFileName + "\" ...");
-    const std::string content = ReadFileContent(inputFileName);
-    RunConsole.WriteProgressLine("Writing output file \"" + outputFileName + "\" ...");
-    // The expansion goes out in pieces of about a mebibyte: the output is put in place only when
-    // complete, so this is the same as one write, with a fraction of the memory. Under -strict the
-    // output is opened only once the whole template has passed, since opening a device or a file
-    // written in place already changes it; until then the expansion is kept whole.
-    constexpr std::size_t PieceSize = 1 << 20;
-    std::optional<TStrictFindings> findings;
-    std::optional<TOutputStream> output;
-    if (Options.Strict)
-        findings.emplace(inputFileName);
-    else
-        output.emplace(outputFileName);
-    const std::string_view lineEnd = Options.LfLineEnds ? "\n" : "\r\n";
+    // The template is read, expanded and written a piece at a time; the output is put in place only
+    // once the template has been read to its end (or its first NUL), so a failed read changes nothing.
+    TGeneratedOutput output(outputFileName);
     std::string piece;
-    piece.reserve(PieceSize + 4096);
+    piece.reserve(PieceSize + (1 << 16));
     std::string scratch;
-    ForEachLine(content, [&](std::string_view line) {
-        if (findings)
-            findings->NextLine();
-        ExpandInto(line, piece, scratch, SecretHandling{}, findings ? &*findings : nullptr);
-        piece += lineEnd;
-        if (output && piece.size() >= PieceSize) {
-            output->Write(piece);
+    TLineJoiner joiner;
+    const Os::ErrorCode code = Os::ReadFileInPieces(inputFileName, [&](std::string_view bytes) {
+        const std::string_view lines = joiner.Add(bytes);
+        if (!output.Failed())
+            ExpandLines(lines, piece, scratch);
+        if (piece.size() >= PieceSize) {
+            output.Write(piece);
             piece.clear();
         }
+        return !joiner.Ended();
     });
-    if (findings) {
-        findings->ThrowIfAny();
-        output.emplace(outputFileName);
-    }
-    output->Write(piece);
-    output->Commit();
+    if (code != 0)
+        ThrowCannotOpen(inputFileName, code);
+    ExpandLines(joiner.Rest(), piece, scratch);
+    RunConsole.WriteProgressLine("Writing output file \"" + outputFileName + "\" ...");
+    output.Finish(piece);
 }

@@ -61,15 +61,16 @@ private:
         bool mask = false;    // insert "********" for a non-empty secret value
         bool* used = nullptr; // set when a secret value was inserted
     };
-    // Appends the expansion of `text` to `out`; `scratch` is a reusable work buffer.
-    void ExpandInto(std::string_view text, std::string& out, std::string& scratch, SecretHandling secrets,
-                    TStrictFindings* findings = nullptr) const;
-    // The date pass over `text`, appended to `out`; `findings` hears of placeholders that failed.
-    void ExpandDates(std::string_view text, std::string& out, TStrictFindings* findings) const;
-    // True when the key begins with a loaded prefix and a ".", the prefix compared as keys are.
-    bool HasLoadedPrefix(std::string_view key) const;
-    // Remembers a prefix that "-D", "-E" or FILLVAR loaded, for "-strict".
-    void NoteLoadedPrefix(const std::string& prefix);
+    // Appends the expansion of the text [begin, end) to `out`; `scratch` is a reusable work buffer.
+    // `dollar` is the first "$" at or after `begin` before `searchEnd` (or `searchEnd`); the search for
+    // "$" runs on to `searchEnd`, past the text, and `dollar` is left at the first one after the text.
+    void ExpandInto(const char* begin, const char* end, const char*& dollar, const char* searchEnd,
+                    std::string& out, std::string& scratch, SecretHandling secrets) const;
+    // The key pass of ExpandInto; true when a placeholder was replaced.
+    bool ExpandKeys(const char* begin, const char* end, const char*& dollar, const char* searchEnd,
+                    std::string& out, SecretHandling secrets) const;
+    // Appends the expansion of each line of `lines` (whole lines), each followed by CR LF.
+    void ExpandLines(std::string_view lines, std::string& out, std::string& scratch) const;
 
     TEngineOptions Options;
     TDefinitionStore Definitions;
