@@ -5,17 +5,54 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <functional>
+#include <cstring>
 #include <new>
 #include <stdexcept>
 #include <utility>
 
 namespace {
 
-// The multiplier spreads every bit of the library hash into the top half, where the index takes its
-// tags and home slots from, also where the library hash has only 32 bits.
+constexpr std::uint64_t Multiplier = 0x9E3779B97F4A7C15ULL;
+
+std::uint64_t Load64(const char* bytes) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
+}
+
+std::uint64_t Load32(const char* bytes) {
+    std::uint32_t word = 0;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
+}
+
+// Each step multiplies, which carries every bit into the top half, then folds the top half down so
+// the next word meets all of it.
+std::uint64_t Mix(std::uint64_t hash, std::uint64_t word) {
+    hash = (hash ^ word) * Multiplier;
+    return hash ^ (hash >> 32);
+}
+
+// A key is hashed a word of 8 bytes at a time, its last word overlapping the one before: most keys
+// take one or two steps. The top half, where the index takes its tags and home slots from, depends on
+// every byte.
 std::uint64_t HashOf(std::string_view text) {
-    return static_cast<std::uint64_t>(std::hash<std::string_view>{}(text)) * 0x9E3779B97F4A7C15ULL;
+    const char* at = text.data();
+    std::size_t left = text.size();
+    std::uint64_t hash = (left + 1) * Multiplier;
+    if (left >= 8) {
+        for (; left > 8; at += 8, left -= 8)
+            hash = Mix(hash, Load64(at));
+        hash = Mix(hash, Load64(at + left - 8));
+    } else if (left >= 4) {
+        hash = Mix(hash, Load32(at) | (Load32(at + left - 4) << 32));
+    } else if (left > 0) {
+        const auto byte = [&](std::size_t index) {
+            return std::uint64_t{static_cast<unsigned char>(at[index])};
+        };
+        hash = Mix(hash, byte(0) | (byte(left / 2) << 8) | (byte(left - 1) << 16));
+    }
+    return hash * Multiplier;
 }
 
 std::uint32_t TagOf(std::uint64_t hash) {

@@ -9,6 +9,7 @@
 #include "util/SecretMask.h"
 #include "util/TextRoutines.h"
 
+#include <cstdint>
 #include <cstring>
 
 void TTemplateEngine::AddDefinition(const std::string& key, std::string_view value) {
@@ -44,8 +45,20 @@ const char* FindDollar(const char* from, const char* end) {
     return found != nullptr ? static_cast<const char*>(found) : end;
 }
 
+// True when one of the eight bytes of `word` is zero.
+bool HasZeroByte(std::uint64_t word) {
+    return ((word - 0x0101010101010101ULL) & ~word & 0x8080808080808080ULL) != 0;
+}
+
 // The "}" that ends a key placeholder whose run starts at `run`; null when the run meets "{" or `end`.
+// Eight bytes at a time while no brace is among them: a key is a few words long.
 const char* ClosingBrace(const char* run, const char* end) {
+    for (; end - run >= 8; run += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, run, sizeof word);
+        if (HasZeroByte(word ^ 0x7B7B7B7B7B7B7B7BULL) || HasZeroByte(word ^ 0x7D7D7D7D7D7D7D7DULL))
+            break;
+    }
     for (; run < end; ++run) {
         if (*run == '}')
             return run;
@@ -61,85 +74,69 @@ constexpr std::size_t PieceSize = 1 << 17;
 
 } // namespace
 
-bool TTemplateEngine::ExpandKeys(const char* begin, const char* end, const char*& dollar,
-                                 const char* searchEnd, std::string& out, SecretHandling secrets) const {
+void TTemplateEngine::ExpandKeys(const char* begin, const char* end, const char*& dollar,
+                                 const char* searchEnd, TPieceBuffer& out, SecretHandling secrets) const {
     const char* copied = begin;
-    bool replaced = false;
     while (dollar < end) {
         const char* next = dollar + 1;
         if (next < end && *next == '{') {
             if (const char* close = ClosingBrace(next + 1, end)) {
-                // A "$" inside the run cannot start a placeholder, so the search goes on after it.
                 const std::ptrdiff_t index = Definitions.Find(std::string_view(next + 1, close));
                 if (index >= 0) {
                     const auto entry = static_cast<std::size_t>(index);
                     const bool secret = Definitions.HoldsSecret(entry);
                     if (secret && secrets.used != nullptr)
                         *secrets.used = true;
-                    out.append(copied, dollar);
-                    if (secret && secrets.mask)
-                        out.append(MaskedValue);
-                    else
-                        out.append(Definitions.Value(entry));
+                    out.Append(copied, static_cast<std::size_t>(dollar - copied));
+                    out.Append(secret && secrets.mask ? MaskedValue : Definitions.Value(entry));
                     copied = close + 1;
-                    replaced = true;
                 }
+                // A "$" inside the run cannot start a placeholder, so the search goes on after it.
                 next = close + 1;
             }
         }
         dollar = FindDollar(next, searchEnd);
     }
-    out.append(copied, end);
-    return replaced;
+    out.Append(copied, static_cast<std::size_t>(end - copied));
 }
 
 void TTemplateEngine::ExpandInto(const char* begin, const char* end, const char*& dollar,
-                                 const char* searchEnd, std::string& out, std::string& scratch,
+                                 const char* searchEnd, TPieceBuffer& out, DateScratch& scratch,
                                  SecretHandling secrets) const {
     if (dollar >= end) {
-        out.append(begin, end); // without a "$" there is no placeholder of either kind
+        out.Append(begin, static_cast<std::size_t>(end - begin)); // no "$": no placeholder of either kind
         return;
     }
-    const std::size_t start = out.size();
+    const std::size_t start = out.Size();
     ExpandKeys(begin, end, dollar, searchEnd, out, secrets);
     // The date pass reads the key pass's result; most texts hold no "${dt" and skip it.
-    if (NoDateMode || !MayHoldDatePlaceholder(std::string_view(out).substr(start)))
+    if (NoDateMode || !MayHoldDatePlaceholder(out.ViewFrom(start)))
         return;
-    scratch.assign(out, start);
-    out.resize(start);
-    ExpandDates(scratch, out, findings);
+    scratch.keyed.assign(out.ViewFrom(start));
+    out.Truncate(start);
+    scratch.dated.clear();
+    ExpandDatePlaceholders(scratch.keyed, scratch.dated, Clock);
+    out.Append(scratch.dated);
 }
 
-void TTemplateEngine::ExpandDates(std::string_view text, std::string& out, TStrictFindings* findings) const {
-    if (findings == nullptr) {
-        ExpandDatePlaceholders(text, out, Clock);
-        return;
-    }
-    ExpandDatePlaceholders(text, out, Clock, [findings](std::string_view placeholder, std::size_t position) {
-        findings->BadDate(placeholder, position);
-    });
-}
-
-std::string TTemplateEngine::ExpandText(std::string_view text, bool* usedSecret,
-                                        TStrictFindings* findings) const {
-    std::string out;
-    std::string scratch;
+std::string TTemplateEngine::ExpandWith(std::string_view text, SecretHandling secrets) const {
+    TPieceBuffer out;
+    DateScratch scratch;
     const char* end = text.data() + text.size();
     const char* dollar = FindDollar(text.data(), end);
-    ExpandInto(text.data(), end, dollar, end, out, scratch, SecretHandling{false, usedSecret});
-    return out;
+    ExpandInto(text.data(), end, dollar, end, out, scratch, secrets);
+    return std::string(out.View());
+}
+
+std::string TTemplateEngine::ExpandText(std::string_view text, bool* usedSecret) const {
+    return ExpandWith(text, SecretHandling{false, usedSecret});
 }
 
 std::string TTemplateEngine::ExpandTextShown(std::string_view text) const {
-    std::string out;
-    std::string scratch;
-    const char* end = text.data() + text.size();
-    const char* dollar = FindDollar(text.data(), end);
-    ExpandInto(text.data(), end, dollar, end, out, scratch, SecretHandling{true, nullptr});
-    return out;
+    return ExpandWith(text, SecretHandling{true, nullptr});
 }
 
-void TTemplateEngine::ExpandLines(std::string_view lines, std::string& out, std::string& scratch) const {
+void TTemplateEngine::ExpandLines(std::string_view lines, TPieceBuffer& out, DateScratch& scratch) const {
     if (lines.empty())
         return;
     const char* const linesEnd = lines.data() + lines.size();
@@ -147,8 +144,17 @@ void TTemplateEngine::ExpandLines(std::string_view lines, std::string& out, std:
     const char* dollar = FindDollar(lines.data(), linesEnd);
     ForEachLine(lines, [&](std::string_view line) {
         const char* const begin = line.data();
-        ExpandInto(begin, begin + line.size(), dollar, linesEnd, out, scratch, SecretHandling{});
-        out.append("\r\n", 2);
+        const char* const end = begin + line.size();
+        if (dollar >= end) {
+            char* to = out.Room(line.size() + 2);
+            std::memcpy(to, begin, line.size());
+            to[line.size()] = '\r';
+            to[line.size() + 1] = '\n';
+            out.Advance(line.size() + 2);
+            return;
+        }
+        ExpandInto(begin, end, dollar, linesEnd, out, scratch, SecretHandling{});
+        out.Append("\r\n", 2);
     });
 }
 
@@ -157,17 +163,16 @@ void TTemplateEngine::GenerateFile(const std::string& inputFileName, const std::
     // The template is read, expanded and written a piece at a time; the output is put in place only
     // once the template has been read to its end (or its first NUL), so a failed read changes nothing.
     TGeneratedOutput output(outputFileName);
-    std::string piece;
-    piece.reserve(PieceSize + (1 << 16));
-    std::string scratch;
+    TPieceBuffer piece(PieceSize + (1 << 16));
+    DateScratch scratch;
     TLineJoiner joiner;
     const Os::ErrorCode code = Os::ReadFileInPieces(inputFileName, [&](std::string_view bytes) {
         const std::string_view lines = joiner.Add(bytes);
         if (!output.Failed())
             ExpandLines(lines, piece, scratch);
-        if (piece.size() >= PieceSize) {
-            output.Write(piece);
-            piece.clear();
+        if (piece.Size() >= PieceSize) {
+            output.Write(piece.View());
+            piece.Clear();
         }
         return !joiner.Ended();
     });
@@ -175,5 +180,5 @@ void TTemplateEngine::GenerateFile(const std::string& inputFileName, const std::
         ThrowCannotOpen(inputFileName, code);
     ExpandLines(joiner.Rest(), piece, scratch);
     RunConsole.WriteProgressLine("Writing output file \"" + outputFileName + "\" ...");
-    output.Finish(piece);
+    output.Finish(piece.View());
 }

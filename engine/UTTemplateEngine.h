@@ -3,8 +3,7 @@
 
 #include "dates/DatePass.h"
 #include "engine/DefinitionStore.h"
-#include "engine/EngineOptions.h"
-#include "engine/StrictCheck.h"
+#include "engine/PieceBuffer.h"
 #include "util/Console.h"
 
 #include <cstddef>
@@ -61,16 +60,23 @@ private:
         bool mask = false;    // insert "********" for a non-empty secret value
         bool* used = nullptr; // set when a secret value was inserted
     };
-    // Appends the expansion of the text [begin, end) to `out`; `scratch` is a reusable work buffer.
-    // `dollar` is the first "$" at or after `begin` before `searchEnd` (or `searchEnd`); the search for
-    // "$" runs on to `searchEnd`, past the text, and `dollar` is left at the first one after the text.
+    // Work buffers of the date pass, kept from one text to the next.
+    struct DateScratch {
+        std::string keyed; // a text after the key pass
+        std::string dated; // the same after the date pass
+    };
+    // Appends the expansion of the text [begin, end) to `out`. `dollar` is the first "$" at or after
+    // `begin` before `searchEnd` (or `searchEnd`); the search for "$" runs on to `searchEnd`, past the
+    // text, and `dollar` is left at the first "$" after the text.
     void ExpandInto(const char* begin, const char* end, const char*& dollar, const char* searchEnd,
-                    std::string& out, std::string& scratch, SecretHandling secrets) const;
-    // The key pass of ExpandInto; true when a placeholder was replaced.
-    bool ExpandKeys(const char* begin, const char* end, const char*& dollar, const char* searchEnd,
-                    std::string& out, SecretHandling secrets) const;
+                    TPieceBuffer& out, DateScratch& scratch, SecretHandling secrets) const;
+    // The key pass of ExpandInto.
+    void ExpandKeys(const char* begin, const char* end, const char*& dollar, const char* searchEnd,
+                    TPieceBuffer& out, SecretHandling secrets) const;
     // Appends the expansion of each line of `lines` (whole lines), each followed by CR LF.
-    void ExpandLines(std::string_view lines, std::string& out, std::string& scratch) const;
+    void ExpandLines(std::string_view lines, TPieceBuffer& out, DateScratch& scratch) const;
+    // ExpandText with the secret handling given.
+    std::string ExpandWith(std::string_view text, SecretHandling secrets) const;
 
     TEngineOptions Options;
     TDefinitionStore Definitions;
