@@ -74,6 +74,13 @@ constexpr std::uint32_t Max31 = 0x7FFFFFFF;
 // two indexes, which are kept at most two thirds full.
 constexpr std::uint64_t RoomPerEntry = 16 + 2 * 8 * 3 / 2;
 
+// Makes room for `size` elements, at least doubling the room when it grows: many small reservations,
+// one for each of many files, then cost as much in all as one large one.
+template <class Container> void ReserveAtLeast(Container& container, std::size_t size) {
+    if (size > container.capacity())
+        container.reserve(std::max(size, std::min(2 * container.capacity(), container.max_size())));
+}
+
 } // namespace
 
 template <class Match>
@@ -93,9 +100,11 @@ std::ptrdiff_t TDefinitionStore::THashIndex::Find(std::uint64_t hash, Match isMa
 void TDefinitionStore::THashIndex::Reserve(std::size_t entries) {
     if (entries > MaxEntries)
         throw std::length_error("too many definitions");
-    const std::size_t size = std::max<std::size_t>(64, entries + entries / 2);
+    std::size_t size = std::max<std::size_t>(64, entries + entries / 2);
     if (size <= Size)
         return;
+    // At least double: many small reservations, one for each of many files, stay linear in all.
+    size = std::max(size, std::min<std::size_t>(2 * Size, MaxEntries + MaxEntries / 2));
     std::unique_ptr<Slot[], FreeSlots> old(static_cast<Slot*>(std::calloc(size, sizeof(Slot))));
     if (!old)
         throw std::bad_alloc();
@@ -135,8 +144,8 @@ void TDefinitionStore::Reserve(std::size_t count, std::size_t bytes) {
     if (2 * std::uint64_t{bytes} + std::uint64_t{count} * RoomPerEntry > SIZE_MAX / 8)
         return;
     // Twice the bytes leaves room for folded keys; room never written takes address space, not memory.
-    Text.reserve(Text.size() + 2 * bytes);
-    Entries.reserve(Entries.size() + count);
+    ReserveAtLeast(Text, Text.size() + 2 * bytes);
+    ReserveAtLeast(Entries, Entries.size() + count);
     FoldedIndex.Reserve(Entries.size() + count);
     ExactIndex.Reserve(Entries.size() + count);
 }
