@@ -1,9 +1,11 @@
 // The environment on POSIX: `environ`, and %NAME% references expanded the way Windows expands them.
 #include "os/OsServices.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
+#include <string>
+#include <unordered_map>
 
 extern char** environ;
 
@@ -12,20 +14,50 @@ namespace {
 // The same limit as the 16384-character buffers on Windows, terminating NUL included.
 constexpr std::size_t MaxExpansionLength = 16383;
 
-// A variable's value: the exact name first, then the first name equal without regard to case.
-const char* FindVariable(std::string_view name) {
-    if (name.empty())
-        return nullptr;
-    const std::string exact(name);
-    if (const char* value = std::getenv(exact.c_str()))
-        return value;
-    for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
-        const char* equals = std::strchr(*entry, '=');
-        if (equals != nullptr && static_cast<std::size_t>(equals - *entry) == name.size() &&
-            strncasecmp(*entry, exact.c_str(), name.size()) == 0)
-            return equals + 1;
+// The environment's names, indexed once: Fillvar never changes its own environment, and a block of
+// many variables that refer to one another would otherwise cost a search through all for each.
+class TVariableIndex {
+public:
+    TVariableIndex() {
+        for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+            const char* equals = std::strchr(*entry, '=');
+            if (equals == nullptr || equals == *entry)
+                continue;
+            const std::string_view name(*entry, static_cast<std::size_t>(equals - *entry));
+            // The first entry of a name wins, as a search from the start finds it.
+            Exact.try_emplace(name, equals + 1);
+            AnyCase.try_emplace(Folded(name), equals + 1);
+        }
     }
-    return nullptr;
+
+    // A variable's value: the exact name first, then the first name equal without regard to case.
+    const char* Find(std::string_view name) const {
+        if (name.empty())
+            return nullptr;
+        if (name.find('=') != std::string_view::npos)
+            return std::getenv(std::string(name).c_str()); // matches the start of an entry, as before
+        if (const auto found = Exact.find(name); found != Exact.end())
+            return found->second;
+        const auto found = AnyCase.find(Folded(name));
+        return found != AnyCase.end() ? found->second : nullptr;
+    }
+
+private:
+    // Letter case folded byte by byte by the locale, as strncasecmp compares.
+    static std::string Folded(std::string_view name) {
+        std::string folded(name);
+        for (char& c : folded)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return folded;
+    }
+
+    std::unordered_map<std::string_view, const char*> Exact;
+    std::unordered_map<std::string, const char*> AnyCase;
+};
+
+const char* FindVariable(std::string_view name) {
+    static const TVariableIndex index;
+    return index.Find(name);
 }
 
 } // namespace
