@@ -12,13 +12,6 @@ void ThrowCannotOpen(const std::string& fileName, Os::ErrorCode code) {
     throw EFOpenError(FileMessage("Cannot open file", fileName, code));
 }
 
-std::string ReadFileContent(const std::string& fileName) {
-    std::string content;
-    if (const Os::ErrorCode code = Os::ReadWholeFile(fileName, content); code != 0)
-        ThrowCannotOpen(fileName, code);
-    return content;
-}
-
 std::string_view TLineJoiner::Add(std::string_view piece) {
     Pending.erase(0, Given);
     Given = 0;

@@ -12,9 +12,6 @@
 // Raises EFOpenError for a file that cannot be opened or read.
 [[noreturn]] void ThrowCannotOpen(const std::string& fileName, Os::ErrorCode code);
 
-// The whole content of a file; raises EFOpenError.
-std::string ReadFileContent(const std::string& fileName);
-
 // A file message: `action` "<absolute name>". <system text>.
 std::string FileMessage(const char* action, const std::string& fileName, Os::ErrorCode code);
 
