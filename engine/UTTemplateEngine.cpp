@@ -41,6 +41,8 @@ namespace {
 
 // The first "$" in [from, end), or `end`.
 const char* FindDollar(const char* from, const char* end) {
+    if (from >= end)
+        return end; // also spares memchr an empty view's null pointer
     const void* found = std::memchr(from, '$', static_cast<std::size_t>(end - from));
     return found != nullptr ? static_cast<const char*>(found) : end;
 }
