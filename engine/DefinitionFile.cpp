@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace {
 
@@ -22,7 +23,13 @@ FileSize MeasureFile(const std::string& fileName) {
     if (!Os::IsRegularFile(fileName))
         return size;
     const Os::ErrorCode code = Os::ReadFileInPieces(fileName, [&size](std::string_view piece) {
-        size.lines += static_cast<std::size_t>(std::count(piece.begin(), piece.end(), '\n'));
+        const char* const end = piece.data() + piece.size();
+        for (const char* at = piece.data(); at < end; ++size.lines) {
+            at = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)));
+            if (at == nullptr)
+                break;
+            ++at;
+        }
         size.bytes += piece.size();
         return true;
     });

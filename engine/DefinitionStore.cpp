@@ -108,6 +108,7 @@ void TDefinitionStore::THashIndex::Reserve(std::size_t entries) {
     std::unique_ptr<Slot[], FreeSlots> old(static_cast<Slot*>(std::calloc(size, sizeof(Slot))));
     if (!old)
         throw std::bad_alloc();
+    Os::PrefaultMemory(old.get(), size * sizeof(Slot)); // every page of the table gets slots
     old.swap(Slots);
     const std::size_t oldSize = Size;
     Size = size;
@@ -146,6 +147,9 @@ void TDefinitionStore::Reserve(std::size_t count, std::size_t bytes) {
     // Twice the bytes leaves room for folded keys; room never written takes address space, not memory.
     ReserveAtLeast(Text, Text.size() + 2 * bytes);
     ReserveAtLeast(Entries, Entries.size() + count);
+    // Loading many definitions is bound by the first writes to this memory, one fault a page.
+    Os::PrefaultMemory(Text.data() + Text.size(), bytes);
+    Os::PrefaultMemory(Entries.data() + Entries.size(), count * sizeof(Entry));
     FoldedIndex.Reserve(Entries.size() + count);
     ExactIndex.Reserve(Entries.size() + count);
 }

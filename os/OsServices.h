@@ -2,6 +2,7 @@
 // (os/posix, os/win32) is chosen by the build; nothing here names a platform type.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -69,6 +70,10 @@ ErrorCode WriteOutputFile(OutputFile& file, std::string_view data);
 OutputFailure CommitOutputFile(OutputFile& file);
 // Removes a temporary file and lets go of the target, which stays as it was. Safe to call twice.
 void DiscardOutputFile(OutputFile& file);
+
+// Asks the system to provide the memory of [begin, begin + size), about to be written, at once: many
+// pages then cost one call instead of a fault each. Only a hint; nothing depends on it.
+void PrefaultMemory(void* begin, std::size_t size);
 
 // The system's message text for an error code, as the system gives it.
 std::string ErrorText(ErrorCode code);

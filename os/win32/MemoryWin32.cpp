@@ -1,0 +1,8 @@
+// Memory hints on Windows: none are given, memory is provided as it is first written.
+#include "os/OsServices.h"
+
+namespace Os {
+
+void PrefaultMemory(void*, std::size_t) {}
+
+} // namespace Os
