@@ -8,6 +8,10 @@ import os
 import statistics
 import sys
 import time
+from collections import namedtuple
+
+# Wall seconds and processor seconds (user and system) of a run, or lists of them.
+Times = namedtuple("Times", "wall cpu")
 
 fillvar, work = os.path.realpath(sys.argv[1]), sys.argv[2]
 rounds = int(sys.argv[3]) if len(sys.argv) > 3 else 9
@@ -46,18 +50,20 @@ def spawn(arguments, source, target):
 
 
 def finish(pid, arguments):
-    _, status, _ = os.wait4(pid, 0)
+    """Waits for the program; gives the processor seconds it used (user and system)."""
+    _, status, usage = os.wait4(pid, 0)
     if os.waitstatus_to_exitcode(status) != 0:
         sys.exit(f"failed: {' '.join(arguments[:6])}")
+    return usage.ru_utime + usage.ru_stime
 
 
 def run(command):
-    """The wall seconds of one run. A command is (arguments, stdin file, stdout file)."""
+    """Wall and processor seconds of one run. A command is (arguments, stdin file, stdout file)."""
     os.sync()  # earlier runs' files reach the disk now, not in the middle of this one
     start = time.perf_counter()
     pid = spawn(*command)
-    finish(pid, command[0])
-    return time.perf_counter() - start
+    cpu = finish(pid, command[0])
+    return Times(time.perf_counter() - start, cpu)
 
 
 def peak_memory(command):
@@ -71,11 +77,13 @@ def peak_memory(command):
 
 
 def compare(commands):
-    """Runs the commands in turns for every round; gives each one's list of times and its peak memory."""
-    times = [[] for _ in commands]
+    """Runs the commands in turns for every round; gives each one's times and its peak memory."""
+    times = [Times([], []) for _ in commands]
     for _ in range(rounds):
         for index, command in enumerate(commands):
-            times[index].append(run(command))
+            wall, cpu = run(command)
+            times[index].wall.append(wall)
+            times[index].cpu.append(cpu)
     return times, [peak_memory(command) for command in commands]
 
 
@@ -88,21 +96,23 @@ def spread(values):
 
 
 def ratio(a, b):
-    """Ratio of the medians, with the spread of the round-by-round ratios."""
-    pairs = [x / y for x, y in zip(a, b)]
-    return f"{statistics.median(a) / statistics.median(b):.2f} [{min(pairs):.2f}-{max(pairs):.2f}]"
+    """Ratio of the medians, with the spread of the round-by-round ratios, of wall and processor time."""
+    def one(x, y):
+        pairs = [p / max(q, 1e-6) for p, q in zip(x, y)]
+        return f"{statistics.median(x) / max(statistics.median(y), 1e-6):.2f} [{min(pairs):.2f}-{max(pairs):.2f}]"
+    return f"wall {one(a.wall, b.wall)}, cpu {one(a.cpu, b.cpu)}"
 
 
 def row(name, times, peak, figure="", target=""):
-    print(f"| {name} | {spread(times)} | {peak / 1024:.1f} | {figure} | {target} |")
+    print(f"| {name} | {spread(times.wall)} | {spread(times.cpu)} | {peak / 1024:.1f} | {figure} | {target} |")
 
 
 write_files()
 os.environ.update({f"V{i}": f"value of variable {i}" for i in range(50)})
 size = os.path.getsize("template.txt")
 print(f"folder {work}; template {lines} lines, {size / 1e6:.0f} MB; median of {rounds} rounds [lowest-highest]")
-print("| command | seconds | peak MiB | figure | target |")
-print("|---|---|---|---|---|")
+print("| command | wall seconds | cpu seconds | peak MiB | figure | target |")
+print("|---|---|---|---|---|---|")
 
 (cat, env, fv), (m_cat, m_env, m_fv) = compare(
     [(["cat", "template.txt"], None, "out-cat.txt"), (["envsubst"], "envsubst.txt", "out-envsubst.txt"),
@@ -112,7 +122,7 @@ with open("out-fillvar.txt", "rb") as a, open("out-envsubst.txt", "rb") as b:
 row("cat", cat, m_cat)
 row("envsubst (50 variables)", env, m_env, f"throughput fillvar/envsubst {ratio(env, fv)}", ">= 5")
 row("fillvar -Ee (50 variables)", fv, m_fv, f"time fillvar/cat {ratio(fv, cat)}", "<= 3")
-print(f"| (same run) | | | peak memory {m_fv / 1024:.1f} MiB; output equals envsubst's: {same} | <= 16 MiB |")
+print(f"| (same run) | | | | peak memory {m_fv / 1024:.1f} MiB; output equals envsubst's: {same} | <= 16 MiB |")
 
 (d100, d100k), (m100, m100k) = compare([fill("template-d.txt", "out-100.txt", "-Dd=defs100.txt"),
                                         fill("template-d.txt", "out-100k.txt", "-Dd=defs100000.txt")])
