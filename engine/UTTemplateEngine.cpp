@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 void TTemplateEngine::AddDefinition(const std::string& key, std::string_view value) {
     AddDefinition(Definitions.PrepareKey(key), value);
@@ -77,13 +78,16 @@ constexpr std::size_t PieceSize = 1 << 17;
 } // namespace
 
 void TTemplateEngine::ExpandKeys(const char* begin, const char* end, const char*& dollar,
-                                 const char* searchEnd, TPieceBuffer& out, SecretHandling secrets) const {
+                                 const char* searchEnd, TPieceBuffer& out, SecretHandling secrets,
+                                 TStrictFindings* findings) const {
+    const std::size_t start = out.Size();
     const char* copied = begin;
     while (dollar < end) {
         const char* next = dollar + 1;
         if (next < end && *next == '{') {
             if (const char* close = ClosingBrace(next + 1, end)) {
-                const std::ptrdiff_t index = Definitions.Find(std::string_view(next + 1, close));
+                const std::string_view key(next + 1, close);
+                const std::ptrdiff_t index = Definitions.Find(key);
                 if (index >= 0) {
                     const auto entry = static_cast<std::size_t>(index);
                     const bool secret = Definitions.HoldsSecret(entry);
@@ -92,6 +96,10 @@ void TTemplateEngine::ExpandKeys(const char* begin, const char* end, const char*
                     out.Append(copied, static_cast<std::size_t>(dollar - copied));
                     out.Append(secret && secrets.mask ? MaskedValue : Definitions.Value(entry));
                     copied = close + 1;
+                } else if (findings != nullptr && HasLoadedPrefix(key)) {
+                    // Its position in the line as the key pass leaves it.
+                    const auto position = out.Size() - start + static_cast<std::size_t>(dollar - copied);
+                    findings->UndefinedKey(std::string_view(dollar, close + 1), position);
                 }
                 // A "$" inside the run cannot start a placeholder, so the search goes on after it.
                 next = close + 1;
@@ -104,59 +112,73 @@ void TTemplateEngine::ExpandKeys(const char* begin, const char* end, const char*
 
 void TTemplateEngine::ExpandInto(const char* begin, const char* end, const char*& dollar,
                                  const char* searchEnd, TPieceBuffer& out, DateScratch& scratch,
-                                 SecretHandling secrets) const {
+                                 SecretHandling secrets, TStrictFindings* findings) const {
     if (dollar >= end) {
         out.Append(begin, static_cast<std::size_t>(end - begin)); // no "$": no placeholder of either kind
         return;
     }
     const std::size_t start = out.Size();
-    ExpandKeys(begin, end, dollar, searchEnd, out, secrets);
+    ExpandKeys(begin, end, dollar, searchEnd, out, secrets, findings);
     // The date pass reads the key pass's result; most texts hold no "${dt" and skip it.
     if (NoDateMode || !MayHoldDatePlaceholder(out.ViewFrom(start)))
         return;
     scratch.keyed.assign(out.ViewFrom(start));
     out.Truncate(start);
     scratch.dated.clear();
-    ExpandDatePlaceholders(scratch.keyed, scratch.dated, Clock);
+    ExpandDates(scratch.keyed, scratch.dated, findings);
     out.Append(scratch.dated);
 }
 
-std::string TTemplateEngine::ExpandWith(std::string_view text, SecretHandling secrets) const {
+void TTemplateEngine::ExpandDates(std::string_view text, std::string& out, TStrictFindings* findings) const {
+    if (findings == nullptr) {
+        ExpandDatePlaceholders(text, out, Clock);
+        return;
+    }
+    ExpandDatePlaceholders(text, out, Clock, [findings](std::string_view placeholder, std::size_t position) {
+        findings->BadDate(placeholder, position);
+    });
+}
+
+std::string TTemplateEngine::ExpandWith(std::string_view text, SecretHandling secrets,
+                                        TStrictFindings* findings) const {
     TPieceBuffer out;
     DateScratch scratch;
     const char* end = text.data() + text.size();
     const char* dollar = FindDollar(text.data(), end);
-    ExpandInto(text.data(), end, dollar, end, out, scratch, secrets);
+    ExpandInto(text.data(), end, dollar, end, out, scratch, secrets, findings);
     return std::string(out.View());
 }
 
-std::string TTemplateEngine::ExpandText(std::string_view text, bool* usedSecret) const {
-    return ExpandWith(text, SecretHandling{false, usedSecret});
+std::string TTemplateEngine::ExpandText(std::string_view text, bool* usedSecret,
+                                        TStrictFindings* findings) const {
+    return ExpandWith(text, SecretHandling{false, usedSecret}, findings);
 }
 
 std::string TTemplateEngine::ExpandTextShown(std::string_view text) const {
-    return ExpandWith(text, SecretHandling{true, nullptr});
+    return ExpandWith(text, SecretHandling{true, nullptr}, nullptr);
 }
 
-void TTemplateEngine::ExpandLines(std::string_view lines, TPieceBuffer& out, DateScratch& scratch) const {
+void TTemplateEngine::ExpandLines(std::string_view lines, std::string_view lineEnd, TPieceBuffer& out,
+                                  DateScratch& scratch, TStrictFindings* findings) const {
     if (lines.empty())
         return;
     const char* const linesEnd = lines.data() + lines.size();
     // One search for "$" runs through all the lines: a line before the next "$" is copied as it is.
     const char* dollar = FindDollar(lines.data(), linesEnd);
     ForEachLine(lines, [&](std::string_view line) {
+        if (findings != nullptr)
+            findings->NextLine();
         const char* const begin = line.data();
         const char* const end = begin + line.size();
         if (dollar >= end) {
-            char* to = out.Room(line.size() + 2);
+            char* to = out.Room(line.size() + lineEnd.size());
             std::memcpy(to, begin, line.size());
-            to[line.size()] = '\r';
-            to[line.size() + 1] = '\n';
-            out.Advance(line.size() + 2);
+            std::memcpy(to + line.size(), lineEnd.data(), lineEnd.size());
+            out.Advance(line.size() + lineEnd.size());
             return;
         }
-        ExpandInto(begin, end, dollar, linesEnd, out, scratch, SecretHandling{});
-        out.Append("\r\n", 2);
+        ExpandInto(begin, end, dollar, linesEnd, out, scratch, SecretHandling{}, findings);
+        out.Append(lineEnd);
     });
 }
 
@@ -164,6 +186,13 @@ void TTemplateEngine::GenerateFile(const std::string& inputFileName, const std::
     RunConsole.WriteProgressLine("Parsing input file \"" + inputFileName + "\" ...");
     // The template is read, expanded and written a piece at a time; the output is put in place only
     // once the template has been read to its end (or its first NUL), so a failed read changes nothing.
+    // Under -strict the output is opened only once the whole template has passed, since opening a
+    // device or a file written in place already changes it; until then the expansion is kept whole.
+    std::optional<TStrictFindings> findings;
+    if (Options.Strict)
+        findings.emplace(inputFileName);
+    TStrictFindings* const found = findings ? &*findings : nullptr;
+    const std::string_view lineEnd = Options.LfLineEnds ? "\n" : "\r\n";
     TGeneratedOutput output(outputFileName);
     TPieceBuffer piece(PieceSize + (1 << 16));
     DateScratch scratch;
@@ -171,8 +200,8 @@ void TTemplateEngine::GenerateFile(const std::string& inputFileName, const std::
     const Os::ErrorCode code = Os::ReadFileInPieces(inputFileName, [&](std::string_view bytes) {
         const std::string_view lines = joiner.Add(bytes);
         if (!output.Failed())
-            ExpandLines(lines, piece, scratch);
-        if (piece.Size() >= PieceSize) {
+            ExpandLines(lines, lineEnd, piece, scratch, found);
+        if (!findings && piece.Size() >= PieceSize) {
             output.Write(piece.View());
             piece.Clear();
         }
@@ -180,7 +209,9 @@ void TTemplateEngine::GenerateFile(const std::string& inputFileName, const std::
     });
     if (code != 0)
         ThrowCannotOpen(inputFileName, code);
-    ExpandLines(joiner.Rest(), piece, scratch);
+    ExpandLines(joiner.Rest(), lineEnd, piece, scratch, found);
     RunConsole.WriteProgressLine("Writing output file \"" + outputFileName + "\" ...");
+    if (findings)
+        findings->ThrowIfAny();
     output.Finish(piece.View());
 }

@@ -3,7 +3,9 @@
 
 #include "dates/DatePass.h"
 #include "engine/DefinitionStore.h"
+#include "engine/EngineOptions.h"
 #include "engine/PieceBuffer.h"
+#include "engine/StrictCheck.h"
 #include "util/Console.h"
 
 #include <cstddef>
@@ -67,16 +69,25 @@ private:
     };
     // Appends the expansion of the text [begin, end) to `out`. `dollar` is the first "$" at or after
     // `begin` before `searchEnd` (or `searchEnd`); the search for "$" runs on to `searchEnd`, past the
-    // text, and `dollar` is left at the first "$" after the text.
+    // text, and `dollar` is left at the first "$" after the text. `findings`, when given, hears of what
+    // "-strict" refuses.
     void ExpandInto(const char* begin, const char* end, const char*& dollar, const char* searchEnd,
-                    TPieceBuffer& out, DateScratch& scratch, SecretHandling secrets) const;
+                    TPieceBuffer& out, DateScratch& scratch, SecretHandling secrets,
+                    TStrictFindings* findings) const;
     // The key pass of ExpandInto.
     void ExpandKeys(const char* begin, const char* end, const char*& dollar, const char* searchEnd,
-                    TPieceBuffer& out, SecretHandling secrets) const;
-    // Appends the expansion of each line of `lines` (whole lines), each followed by CR LF.
-    void ExpandLines(std::string_view lines, TPieceBuffer& out, DateScratch& scratch) const;
+                    TPieceBuffer& out, SecretHandling secrets, TStrictFindings* findings) const;
+    // The date pass over `text`, appended to `out`; `findings` hears of placeholders that failed.
+    void ExpandDates(std::string_view text, std::string& out, TStrictFindings* findings) const;
+    // Appends the expansion of each line of `lines` (whole lines), each followed by `lineEnd`.
+    void ExpandLines(std::string_view lines, std::string_view lineEnd, TPieceBuffer& out,
+                     DateScratch& scratch, TStrictFindings* findings) const;
     // ExpandText with the secret handling given.
-    std::string ExpandWith(std::string_view text, SecretHandling secrets) const;
+    std::string ExpandWith(std::string_view text, SecretHandling secrets, TStrictFindings* findings) const;
+    // True when the key begins with a loaded prefix and a ".", the prefix compared as keys are.
+    bool HasLoadedPrefix(std::string_view key) const;
+    // Remembers a prefix that "-D", "-E" or FILLVAR loaded, for "-strict".
+    void NoteLoadedPrefix(const std::string& prefix);
 
     TEngineOptions Options;
     TDefinitionStore Definitions;
