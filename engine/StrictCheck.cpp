@@ -4,7 +4,6 @@
 #include "os/OsServices.h"
 #include "util/Exceptions.h"
 
-#include <algorithm>
 
 void TStrictFindings::UndefinedKey(std::string_view placeholder, std::size_t position) {
     Note("Undefined key ", placeholder, position);
@@ -40,14 +39,12 @@ bool TTemplateEngine::HasLoadedPrefix(std::string_view key) const {
     // Prefixes may hold periods, so every "." of the key may end one.
     for (std::size_t dot = key.find('.'); dot != std::string_view::npos; dot = key.find('.', dot + 1)) {
         const std::string folded = Os::FoldedKey(key.substr(0, dot));
-        if (std::find(LoadedPrefixes.begin(), LoadedPrefixes.end(), folded) != LoadedPrefixes.end())
+        if (LoadedPrefixes.contains(folded))
             return true;
     }
     return false;
 }
 
 void TTemplateEngine::NoteLoadedPrefix(const std::string& prefix) {
-    std::string folded = Os::FoldedKey(prefix);
-    if (std::find(LoadedPrefixes.begin(), LoadedPrefixes.end(), folded) == LoadedPrefixes.end())
-        LoadedPrefixes.push_back(std::move(folded));
+    LoadedPrefixes.insert(Os::FoldedKey(prefix));
 }

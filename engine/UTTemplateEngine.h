@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -92,6 +93,6 @@ private:
     TEngineOptions Options;
     TDefinitionStore Definitions;
     TConsole RunConsole;
-    std::vector<std::string> LoadedPrefixes; // folded, each once
+    std::unordered_set<std::string> LoadedPrefixes; // folded: thousands of -D options stay linear
     DateClock Clock;
 };
