@@ -50,8 +50,8 @@ class InstalledPackage(unittest.TestCase):
         self.assertTrue(self.field("Maintainer"))
         self.assertTrue(self.field("Description").startswith("fills configuration templates"))
         dependencies = [item.split()[0] for item in self.field("Depends").split(", ")]
-        self.assertIn("libc6", dependencies)
-        self.assertIn("libstdc++6", dependencies)
+        # The C++ runtime is linked into the program, so the C library is all it needs.
+        self.assertEqual(dependencies, ["libc6"])
 
     def test_files(self):
         listing = subprocess.run(["dpkg-deb", "-c", self.package], capture_output=True, text=True,
