@@ -4,7 +4,6 @@
 #include "os/OsServices.h"
 #include "util/Exceptions.h"
 
-
 void TStrictFindings::UndefinedKey(std::string_view placeholder, std::size_t position) {
     Note("Undefined key ", placeholder, position);
 }
