@@ -2,7 +2,6 @@
 
 #include "app/UGlobals.h"
 #include "engine/UTTemplateEngine.h"
-#include "os/OsServices.h"
 #include "util/Console.h"
 #include "util/Environment.h"
 #include "util/StringTokenizer.h"
@@ -30,11 +29,11 @@ void LoadListItem(TTemplateEngine& engine, const std::string& item) {
 }
 } // namespace
 
-void LoadDefinitionList(TTemplateEngine& engine) {
-    std::string value = Os::EnvironmentVariable("FILLVAR");
+void LoadDefinitionList(TTemplateEngine& engine, const Os::EnvironmentService& environment) {
+    std::string value = environment.EnvironmentVariable("FILLVAR");
     if (value.find('%') != std::string::npos)
-        engine.AddSecretReferences(value, Os::EnvironmentEntries());
-    ExpandEnvironmentReferences(value);
+        engine.AddSecretReferences(value, environment.EnvironmentEntries());
+    ExpandEnvironmentReferences(environment, value);
     if (value.empty())
         return;
     const TStringTokenizer items(value, ";", "\"");

@@ -1,6 +1,9 @@
 // The FILLVAR variable: ";"-separated "-D" and "-E" items loaded after the command line's.
 #pragma once
 
+#include "os/Services.h"
+
 class TTemplateEngine;
 
-void LoadDefinitionList(TTemplateEngine& engine);
+// Reads FILLVAR from `environment` and loads its items into the engine.
+void LoadDefinitionList(TTemplateEngine& engine, const Os::EnvironmentService& environment);

@@ -4,6 +4,7 @@
 #include "app/UGlobals.h"
 #include "engine/UTTemplateEngine.h"
 #include "os/OsServices.h"
+#include "os/Services.h"
 #include "util/Console.h"
 #include "util/Exceptions.h"
 
@@ -40,11 +41,11 @@ std::string OptionRest(const std::string& argument) {
     return argument.substr(2);
 }
 
-void TakePositional(const std::string& argument, int& positionalCount) {
+void TakePositional(const Os::FileService& files, const std::string& argument, int& positionalCount) {
     ++positionalCount;
     if (positionalCount == 1) {
         InputFileName = argument;
-        if (!TestMode && !Os::IsExistingFile(argument))
+        if (!TestMode && !files.IsExistingFile(argument))
             throw Exception("File " + argument + " does not exist!");
     } else if (positionalCount == 2) {
         OutputFileName = argument;
@@ -53,7 +54,8 @@ void TakePositional(const std::string& argument, int& positionalCount) {
     }
 }
 
-void TakeArgument(TTemplateEngine& engine, const std::string& argument, int& positionalCount) {
+void TakeArgument(TTemplateEngine& engine, const Os::Services& services, const std::string& argument,
+                  int& positionalCount) {
     const std::string head = argument.substr(0, 2);
     if (RunFlagOf(argument) != nullptr || EngineOptionOf(argument) != nullptr) {
         return; // taken in the first pass
@@ -75,13 +77,14 @@ void TakeArgument(TTemplateEngine& engine, const std::string& argument, int& pos
         CommandMode = true;
         CommandTemplate = OptionRest(argument);
     } else {
-        TakePositional(argument, positionalCount);
+        TakePositional(services.files, argument, positionalCount);
     }
 }
 
-[[noreturn]] void EndAfterFailure(std::unique_ptr<TTemplateEngine>& engine, const std::string& prefix,
-                                  const Exception& failure, std::uint32_t exitCode) {
-    TConsole console; // where there is no engine, nothing was loaded
+[[noreturn]] void EndAfterFailure(std::unique_ptr<TTemplateEngine>& engine, const Os::Services& services,
+                                  const std::string& prefix, const Exception& failure,
+                                  std::uint32_t exitCode) {
+    TConsole console(services.console); // where there is no engine, nothing was loaded
     ReportError(prefix + failure.Message(), engine ? engine->Console() : console);
     engine.reset();
     Os::ExitProcess(exitCode);
@@ -89,7 +92,7 @@ void TakeArgument(TTemplateEngine& engine, const std::string& argument, int& pos
 
 } // namespace
 
-void LoadConfiguration(std::unique_ptr<TTemplateEngine>& engine) {
+void LoadConfiguration(std::unique_ptr<TTemplateEngine>& engine, const Os::Services& services) {
     const int count = Os::ArgumentCount();
     TEngineOptions options;
     for (int i = 1; i <= count; ++i) {
@@ -100,18 +103,18 @@ void LoadConfiguration(std::unique_ptr<TTemplateEngine>& engine) {
             options.*option = true;
     }
 
-    engine = std::make_unique<TTemplateEngine>(options);
+    engine = std::make_unique<TTemplateEngine>(options, SystemDateClock(), services);
     // A value listed early may hold a secret that a later definition names: lines wait until all are in.
     TConsole& console = engine->Console();
     console.HoldLines();
     try {
         int positionalCount = 0;
         for (int i = 1; i <= count; ++i)
-            TakeArgument(*engine, Os::ArgumentText(i), positionalCount);
+            TakeArgument(*engine, services, Os::ArgumentText(i), positionalCount);
 
         if (CommandMode && positionalCount > 0)
             throw Exception("Cannot specify command-line execution and input/output files at the same time");
-        LoadDefinitionList(*engine);
+        LoadDefinitionList(*engine, services.environment);
     } catch (...) {
         console.ReleaseLines(); // what came before a failure is written before its error line
         throw;
@@ -121,17 +124,17 @@ void LoadConfiguration(std::unique_ptr<TTemplateEngine>& engine) {
                               " definitions");
 }
 
-void RunFillvar() {
+void RunFillvar(const Os::Services& services) {
     if (Os::ArgumentCount() == 0) {
-        ShowUsage();
+        ShowUsage(services.console);
         Os::ExitProcess(0);
     }
 
     std::unique_ptr<TTemplateEngine> engine;
     try {
-        LoadConfiguration(engine);
+        LoadConfiguration(engine, services);
     } catch (const Exception& failure) {
-        EndAfterFailure(engine, "Configuration ERROR!: ", failure, ExitConfigurationError);
+        EndAfterFailure(engine, services, "Configuration ERROR!: ", failure, ExitConfigurationError);
     }
     if (TestMode)
         Os::ExitProcess(0);
@@ -144,16 +147,14 @@ void RunFillvar() {
         }
         engine->GenerateFile(InputFileName, OutputFileName);
     } catch (const Exception& failure) {
-        EndAfterFailure(engine, "File Generation ERROR!: ", failure, ExitGenerationError);
+        EndAfterFailure(engine, services, "File Generation ERROR!: ", failure, ExitGenerationError);
     }
     Os::ExitProcess(0);
 }
 
-void EndWithUncaughtException(const char* className, const char* message) {
-    try {
-        Os::WriteStandardError(std::string("Exception ") + className + ": " + message + "\r\n");
-    } catch (...) {
-        // Standard error is gone as well; the exit code still tells.
-    }
+void EndWithUncaughtException(const Os::ConsoleService& console, const char* className, const char* message) {
+    // Where standard error is gone as well, the exit code still tells.
+    static_cast<void>(
+        console.WriteStandardError(std::string("Exception ") + className + ": " + message + "\r\n"));
     Os::ExitProcess(1);
 }

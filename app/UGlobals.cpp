@@ -88,8 +88,8 @@ const std::array<const char*, 60> UsageLines = {
 };
 // clang-format on
 
-void ShowUsage() {
-    TConsole console; // the usage text comes before anything is loaded
+void ShowUsage(const Os::ConsoleService& streams) {
+    TConsole console(streams); // the usage text comes before anything is loaded
     console.WriteLine("");
     console.WriteLine(Banner);
     console.WriteLine("");

@@ -19,8 +19,8 @@ constexpr std::uint32_t ExitGenerationError = 65534;
 extern const char* const Banner;
 extern const std::array<const char*, 60> UsageLines;
 
-// Writes an empty line, the banner, an empty line and the usage text.
-void ShowUsage();
+// Writes an empty line, the banner, an empty line and the usage text to `streams`.
+void ShowUsage(const Os::ConsoleService& streams);
 
 // Writes the lines held back, then the line to standard error and to standard output.
 void ReportError(std::string_view text, TConsole& console);

@@ -2,6 +2,7 @@
 #include "app/Driver.h"
 #include "dates/LocaleSettings.h"
 #include "os/OsServices.h"
+#include "os/Services.h"
 #include "util/Exceptions.h"
 
 #include <new>
@@ -9,15 +10,16 @@
 int main(int argc, char** argv) {
     Os::StartProcess(argc, argv);
     LoadDateLocaleSettings();
+    const Os::Services services = Os::RealServices();
     try {
-        RunFillvar();
+        RunFillvar(services);
     } catch (const Exception& failure) {
-        EndWithUncaughtException(failure.ClassName(), failure.what());
+        EndWithUncaughtException(services.console, failure.ClassName(), failure.what());
     } catch (const std::bad_alloc&) {
-        EndWithUncaughtException("EOutOfMemory", "Out of memory");
+        EndWithUncaughtException(services.console, "EOutOfMemory", "Out of memory");
     } catch (const std::exception& failure) {
-        EndWithUncaughtException("Exception", failure.what());
+        EndWithUncaughtException(services.console, "Exception", failure.what());
     } catch (...) {
-        EndWithUncaughtException("Exception", "Unknown exception");
+        EndWithUncaughtException(services.console, "Exception", "Unknown exception");
     }
 }

@@ -2,7 +2,7 @@
 #include "engine/DefinitionFile.h"
 
 #include "engine/UTTemplateEngine.h"
-#include "os/OsServices.h"
+#include "os/Services.h"
 #include "util/Exceptions.h"
 
 #include <algorithm>
@@ -18,11 +18,11 @@ struct FileSize {
 
 // A regular file is read once ahead, cheaply from the system's cache, to count its lines: room for
 // them all up front spares the store its regrowth. A pipe can be read only once and is not measured.
-FileSize MeasureFile(const std::string& fileName) {
+FileSize MeasureFile(const Os::FileService& files, const std::string& fileName) {
     FileSize size;
-    if (!Os::IsRegularFile(fileName))
+    if (!files.IsRegularFile(fileName))
         return size;
-    const Os::ErrorCode code = Os::ReadFileInPieces(fileName, [&size](std::string_view piece) {
+    const Os::ErrorCode code = files.ReadFileInPieces(fileName, [&size](std::string_view piece) {
         const char* const end = piece.data() + piece.size();
         for (const char* at = piece.data(); at < end; ++size.lines) {
             at = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)));
@@ -34,18 +34,18 @@ FileSize MeasureFile(const std::string& fileName) {
         return true;
     });
     if (code != 0)
-        ThrowCannotOpen(fileName, code);
+        ThrowCannotOpen(files, fileName, code);
     return size;
 }
 
 } // namespace
 
 void TTemplateEngine::LoadDefinitionFile(const std::string& prefix, const std::string& fileName) {
-    if (!Os::IsExistingFile(fileName))
+    if (!System.files.IsExistingFile(fileName))
         throw Exception("File " + fileName + " does not exist!");
     NoteLoadedPrefix(prefix);
     // One line a definition at most, whose key gains the prefix and a dot.
-    const FileSize size = MeasureFile(fileName);
+    const FileSize size = MeasureFile(System.files, fileName);
     Definitions.Reserve(size.lines + 1, size.bytes + (size.lines + 1) * (prefix.size() + 1));
 
     // Each key is prepared a few definitions before it is added, in the same order; see TDefinitionKey.
@@ -57,7 +57,7 @@ void TTemplateEngine::LoadDefinitionFile(const std::string& prefix, const std::s
     constexpr std::size_t Ahead = 8;
     std::array<Pending, Ahead> pending;
     std::size_t prepared = 0;
-    ForEachFileLine(fileName, [&](std::string_view line) {
+    ForEachFileLine(System.files, fileName, [&](std::string_view line) {
         ParseDefinitionLine(line, [&](std::string_view name, std::string_view value) {
             Pending& next = pending[prepared % Ahead];
             if (prepared >= Ahead)

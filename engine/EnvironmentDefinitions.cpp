@@ -1,6 +1,5 @@
 // Loading the process environment as definitions: NAME=VALUE becomes "<prefix>.name".
 #include "engine/UTTemplateEngine.h"
-#include "os/OsServices.h"
 #include "util/Environment.h"
 #include "util/TextRoutines.h"
 
@@ -18,10 +17,10 @@ void TTemplateEngine::LoadEnvironment(const std::string& prefix) {
     NoteLoadedPrefix(prefix);
     // A secret that a %NAME% reference puts into another variable is known before that variable is
     // listed, even where loading stops before the secret's own variable.
-    const std::vector<std::string> unexpanded = Os::EnvironmentEntries();
+    const std::vector<std::string> unexpanded = System.environment.EnvironmentEntries();
     for (const std::string& entry : unexpanded)
         AddSecretReferences(entry, unexpanded);
-    for (const std::string& entry : ReadEnvironmentBlock()) {
+    for (const std::string& entry : ReadEnvironmentBlock(System.environment)) {
         if (entry.empty() || entry.front() == '=')
             continue; // the system's hidden entries
         const std::size_t equals = entry.find('=');

@@ -13,7 +13,8 @@
 // reported, and the "Writing output file" line still comes before an output error.
 class TGeneratedOutput {
 public:
-    explicit TGeneratedOutput(std::string fileName) : FileName(std::move(fileName)) {}
+    TGeneratedOutput(const Os::FileService& files, std::string fileName)
+        : Files(files), FileName(std::move(fileName)) {}
 
     // Writes the piece, opening the output first if needed; after a failure, does nothing.
     void Write(std::string_view piece);
@@ -23,6 +24,7 @@ public:
     void Finish(std::string_view lastPiece);
 
 private:
+    const Os::FileService& Files;
     std::string FileName;
     std::optional<TOutputStream> Stream; // the destructor leaves the target as it was unless finished
     std::exception_ptr Failure;

@@ -4,12 +4,13 @@
 #include "util/Exceptions.h"
 #include "util/TextRoutines.h"
 
-std::string FileMessage(const char* action, const std::string& fileName, Os::ErrorCode code) {
-    return std::string(action) + " \"" + Os::AbsoluteName(fileName) + "\". " + TrimmedErrorText(code);
+std::string FileMessage(const Os::FileService& files, const char* action, const std::string& fileName,
+                        Os::ErrorCode code) {
+    return std::string(action) + " \"" + files.AbsoluteName(fileName) + "\". " + TrimmedErrorText(code);
 }
 
-void ThrowCannotOpen(const std::string& fileName, Os::ErrorCode code) {
-    throw EFOpenError(FileMessage("Cannot open file", fileName, code));
+void ThrowCannotOpen(const Os::FileService& files, const std::string& fileName, Os::ErrorCode code) {
+    throw EFOpenError(FileMessage(files, "Cannot open file", fileName, code));
 }
 
 std::string_view TLineJoiner::Add(std::string_view piece) {
@@ -45,7 +46,7 @@ std::string_view TLineJoiner::Add(std::string_view piece) {
 
 std::vector<std::string> ReadLineFile(const std::string& fileName) {
     std::vector<std::string> lines;
-    ForEachFileLine(fileName, [&lines](std::string_view line) { lines.emplace_back(line); });
+    ForEachFileLine(Os::RealFiles(), fileName, [&lines](std::string_view line) { lines.emplace_back(line); });
     return lines;
 }
 
@@ -55,7 +56,7 @@ void WriteLineFile(const std::vector<std::string>& lines, const std::string& fil
         text += line;
         text += "\r\n";
     }
-    TOutputStream output(fileName);
+    TOutputStream output(Os::RealFiles(), fileName);
     output.Write(text);
     output.Commit();
 }

@@ -7,13 +7,15 @@
 #include <string_view>
 #include <vector>
 
-#include "os/OsServices.h"
+#include "os/Services.h"
 
 // Raises EFOpenError for a file that cannot be opened or read.
-[[noreturn]] void ThrowCannotOpen(const std::string& fileName, Os::ErrorCode code);
+[[noreturn]] void ThrowCannotOpen(const Os::FileService& files, const std::string& fileName,
+                                  Os::ErrorCode code);
 
 // A file message: `action` "<absolute name>". <system text>.
-std::string FileMessage(const char* action, const std::string& fileName, Os::ErrorCode code);
+std::string FileMessage(const Os::FileService& files, const char* action, const std::string& fileName,
+                        Os::ErrorCode code);
 
 // Calls `onLine(line)` for each line of a file's content, in order. Line breaks are found with memchr,
 // remembering the next CR and the next LF separately, so each byte is looked at about once.
@@ -66,14 +68,15 @@ private:
 
 // Calls `onLine(line)` for each line of a file as ForEachLine does for its whole content, holding no
 // more of the file than a piece and the line being read; raises EFOpenError.
-template <class LineHandler> void ForEachFileLine(const std::string& fileName, LineHandler onLine) {
+template <class LineHandler>
+void ForEachFileLine(const Os::FileService& files, const std::string& fileName, LineHandler onLine) {
     TLineJoiner joiner;
-    const Os::ErrorCode code = Os::ReadFileInPieces(fileName, [&](std::string_view piece) {
+    const Os::ErrorCode code = files.ReadFileInPieces(fileName, [&](std::string_view piece) {
         ForEachLine(joiner.Add(piece), onLine);
         return !joiner.Ended();
     });
     if (code != 0)
-        ThrowCannotOpen(fileName, code);
+        ThrowCannotOpen(files, fileName, code);
     ForEachLine(joiner.Rest(), onLine);
 }
 

@@ -2,15 +2,15 @@
 // standard output is written as the pieces come.
 #pragma once
 
-#include "os/OsServices.h"
+#include "os/Services.h"
 
 #include <string>
 #include <string_view>
 
 class TOutputStream {
 public:
-    // Opens the output; raises EFCreateError ("Cannot create file ...").
-    explicit TOutputStream(const std::string& fileName);
+    // Opens the output through `files`; raises EFCreateError ("Cannot create file ...").
+    TOutputStream(const Os::FileService& files, const std::string& fileName);
     // Leaves the target as it was unless Commit succeeded.
     ~TOutputStream();
     TOutputStream(const TOutputStream&) = delete;
@@ -23,6 +23,7 @@ public:
     void Commit();
 
 private:
+    const Os::FileService& Files;
     std::string FileName;
     Os::OutputFile File;
 };

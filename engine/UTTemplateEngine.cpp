@@ -193,11 +193,11 @@ void TTemplateEngine::GenerateFile(const std::string& inputFileName, const std::
         findings.emplace(inputFileName);
     TStrictFindings* const found = findings ? &*findings : nullptr;
     const std::string_view lineEnd = Options.LfLineEnds ? "\n" : "\r\n";
-    TGeneratedOutput output(outputFileName);
+    TGeneratedOutput output(System.files, outputFileName);
     TPieceBuffer piece(PieceSize + (1 << 16));
     DateScratch scratch;
     TLineJoiner joiner;
-    const Os::ErrorCode code = Os::ReadFileInPieces(inputFileName, [&](std::string_view bytes) {
+    const Os::ErrorCode code = System.files.ReadFileInPieces(inputFileName, [&](std::string_view bytes) {
         const std::string_view lines = joiner.Add(bytes);
         if (!output.Failed())
             ExpandLines(lines, lineEnd, piece, scratch, found);
@@ -208,7 +208,7 @@ void TTemplateEngine::GenerateFile(const std::string& inputFileName, const std::
         return !joiner.Ended();
     });
     if (code != 0)
-        ThrowCannotOpen(inputFileName, code);
+        ThrowCannotOpen(System.files, inputFileName, code);
     ExpandLines(joiner.Rest(), lineEnd, piece, scratch, found);
     RunConsole.WriteProgressLine("Writing output file \"" + outputFileName + "\" ...");
     if (findings)

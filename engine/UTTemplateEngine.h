@@ -6,6 +6,7 @@
 #include "engine/EngineOptions.h"
 #include "engine/PieceBuffer.h"
 #include "engine/StrictCheck.h"
+#include "os/Services.h"
 #include "util/Console.h"
 
 #include <cstddef>
@@ -20,9 +21,11 @@ class TTemplateEngine {
 public:
     // The date placeholders read `clock`: the system's local clock unless a test fixes one.
     explicit TTemplateEngine(DateClock clock = SystemDateClock()) : Clock(std::move(clock)) {}
-    // The same with the options of "-strict" and "-lf".
-    explicit TTemplateEngine(TEngineOptions options, DateClock clock = SystemDateClock())
-        : Options(options), Clock(std::move(clock)) {}
+    // The same with the options of "-strict" and "-lf", and the files, environment and console streams
+    // the run works with.
+    explicit TTemplateEngine(TEngineOptions options, DateClock clock = SystemDateClock(),
+                             Os::Services services = Os::RealServices())
+        : System(services), Options(options), Clock(std::move(clock)) {}
 
     // Lists the definition under -debug/-test, then stores it; raises on a duplicate key.
     void AddDefinition(const std::string& key, std::string_view value);
@@ -90,9 +93,10 @@ private:
     // Remembers a prefix that "-D", "-E" or FILLVAR loaded, for "-strict".
     void NoteLoadedPrefix(const std::string& prefix);
 
+    Os::Services System = Os::RealServices();
     TEngineOptions Options;
     TDefinitionStore Definitions;
-    TConsole RunConsole;
+    TConsole RunConsole{System.console};
     std::unordered_set<std::string> LoadedPrefixes; // folded: thousands of -D options stay linear
     DateClock Clock;
 };

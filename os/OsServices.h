@@ -45,14 +45,16 @@ ErrorCode ReadFileInPieces(const std::string& name, const std::function<bool(std
 
 // An output file being written. Where the bytes go until it is committed (a temporary file beside the
 // target, a spool held apart from it, or the target itself when that is a stream or device) is the
-// platform's business, kept in its own state.
-struct OutputFileState;
+// business of whoever created it, kept in a state of its own kind; destroying that state discards what
+// was not committed.
+struct OutputFileState {
+    virtual ~OutputFileState() = default;
+};
 struct OutputFile {
-    OutputFile();
-    ~OutputFile(); // discards what was not committed
+    OutputFile() = default;
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
-    std::unique_ptr<OutputFileState> state;
+    std::unique_ptr<OutputFileState> state; // set by CreateOutputFile, failed or not
 };
 // Why an output file could not be finished: the error code, and whether writing the bytes failed (as
 // opposed to putting the file in place).
@@ -68,7 +70,8 @@ ErrorCode WriteOutputFile(OutputFile& file, std::string_view data);
 // Puts what was written in place of the target, all at once or not at all as far as write failures
 // go. Gives the failure, if any; DiscardOutputFile then removes what was written.
 OutputFailure CommitOutputFile(OutputFile& file);
-// Removes a temporary file and lets go of the target, which stays as it was. Safe to call twice.
+// Removes a temporary file and lets go of the target, which stays as it was. Safe to call twice, and
+// on a file never created.
 void DiscardOutputFile(OutputFile& file);
 
 // Asks the system to provide the memory of [begin, begin + size), about to be written, at once: many
@@ -82,9 +85,10 @@ std::string ErrorText(ErrorCode code);
 // regard to letter case, by the user's locale.
 std::string FoldedKey(std::string_view key);
 
-// Writes the bytes to standard output / standard error; throws EInOutError when they cannot be written.
-void WriteStandardOutput(std::string_view bytes);
-void WriteStandardError(std::string_view bytes);
+// Writes the bytes to standard output / standard error. Returns 0, or the error code when they cannot
+// all be written.
+ErrorCode WriteStandardOutput(std::string_view bytes);
+ErrorCode WriteStandardError(std::string_view bytes);
 
 // Every NAME=VALUE entry of the process environment, in the environment's order.
 std::vector<std::string> EnvironmentEntries();

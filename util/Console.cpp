@@ -1,6 +1,7 @@
 #include "util/Console.h"
 
 #include "os/OsServices.h"
+#include "util/Exceptions.h"
 #include "util/RunFlags.h"
 
 #include <algorithm>
@@ -11,7 +12,16 @@ std::string ShownLine(std::string_view text, const TSecretMask& secrets) {
     line.append("\r\n");
     return line;
 }
+
+void ThrowIfFailed(Os::ErrorCode code, const char* streamName) {
+    if (code != 0)
+        throw EInOutError(std::string("I/O error writing to ") + streamName + ": " + Os::ErrorText(code));
+}
 } // namespace
+
+void TConsole::WriteOutput(std::string_view bytes) const {
+    ThrowIfFailed(Streams.WriteStandardOutput(bytes), "standard output");
+}
 
 void TConsole::WriteLine(std::string_view text) {
     if (Holding) {
@@ -23,7 +33,7 @@ void TConsole::WriteLine(std::string_view text) {
         Held.back().text.append(text);
         Held.back().ends.push_back(Held.back().text.size());
     } else {
-        Os::WriteStandardOutput(ShownLine(text, SecretValues));
+        WriteOutput(ShownLine(text, SecretValues));
     }
 }
 
@@ -34,7 +44,7 @@ void TConsole::WriteProgressLine(std::string_view text) {
 
 void TConsole::WriteErrorStreamLine(std::string_view text) {
     ReleaseLines();
-    Os::WriteStandardError(ShownLine(text, SecretValues));
+    ThrowIfFailed(Streams.WriteStandardError(ShownLine(text, SecretValues)), "standard error");
 }
 
 void TConsole::ReleaseLines() {
@@ -44,8 +54,7 @@ void TConsole::ReleaseLines() {
     for (const HeldPiece& piece : held) {
         std::size_t start = 0;
         for (const std::size_t end : piece.ends) {
-            Os::WriteStandardOutput(
-                ShownLine(std::string_view(piece.text).substr(start, end - start), SecretValues));
+            WriteOutput(ShownLine(std::string_view(piece.text).substr(start, end - start), SecretValues));
             start = end;
         }
     }

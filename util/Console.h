@@ -1,6 +1,7 @@
 // The console of a run: whole lines, each ended by CR LF, with every secret value it knows hidden.
 #pragma once
 
+#include "os/Services.h"
 #include "util/SecretMask.h"
 
 #include <cstddef>
@@ -10,6 +11,10 @@
 
 class TConsole {
 public:
+    // Lines go to `streams`; a stream that cannot be written raises EInOutError ("I/O error writing to
+    // standard output: <system text>").
+    explicit TConsole(const Os::ConsoleService& streams = Os::RealConsole()) : Streams(streams) {}
+
     // The secret values to hide. A line is masked when it goes out, with every value known by then.
     TSecretMask& Secrets() { return SecretValues; }
     const TSecretMask& Secrets() const { return SecretValues; }
@@ -28,6 +33,9 @@ public:
     void ReleaseLines();
 
 private:
+    void WriteOutput(std::string_view bytes) const;
+
+    const Os::ConsoleService& Streams;
     TSecretMask SecretValues;
     bool Holding = false;
     // The lines held back as handed over, unmasked, one after another in pieces of about a mebibyte:

@@ -1,18 +1,16 @@
 #include "util/Environment.h"
 
-#include "os/OsServices.h"
-
-bool ExpandEnvironmentReferences(std::string& text) {
+bool ExpandEnvironmentReferences(const Os::EnvironmentService& environment, std::string& text) {
     std::string expanded;
-    if (!Os::ExpandEnvironmentStrings(text, expanded))
+    if (!environment.ExpandEnvironmentStrings(text, expanded))
         return false;
     text = std::move(expanded);
     return true;
 }
 
-std::vector<std::string> ReadEnvironmentBlock() {
-    std::vector<std::string> entries = Os::EnvironmentEntries();
+std::vector<std::string> ReadEnvironmentBlock(const Os::EnvironmentService& environment) {
+    std::vector<std::string> entries = environment.EnvironmentEntries();
     for (std::string& entry : entries)
-        ExpandEnvironmentReferences(entry);
+        ExpandEnvironmentReferences(environment, entry);
     return entries;
 }

@@ -17,7 +17,11 @@
 #include <unistd.h>
 #include <vector>
 
-struct Os::OutputFileState {
+namespace {
+
+// A file opened here; destroying it discards what was not committed.
+struct PosixOutputFile final : Os::OutputFileState {
+    ~PosixOutputFile() override;
     enum class Way { Stream, Direct, Rename, InPlace };
     Way way = Way::Direct;
     int handle = -1;  // where Write puts the bytes: the stream, the target, the temporary file or the spool
@@ -29,11 +33,14 @@ struct Os::OutputFileState {
     std::string held;      // in place without a spool file: the output itself
 };
 
-namespace {
-
 using Os::ErrorCode;
 using Os::OutputFailure;
-using State = Os::OutputFileState;
+using State = PosixOutputFile;
+
+// The state of a file that CreateOutputFile made here.
+State& StateOf(Os::OutputFile& output) {
+    return static_cast<State&>(*output.state);
+}
 
 // Pieces in which a spool is copied into the target.
 constexpr std::size_t CopyPiece = 1 << 20;
@@ -266,22 +273,30 @@ ErrorCode CreateFor(const std::string& name, State& file) {
     return OpenInPlace(file, status);
 }
 
+void Discard(State& file) {
+    if (file.way == State::Way::Stream)
+        file.handle = -1; // the process's stream stays open
+    RemoveTemporary(file);
+    CloseIfOpen(file.target);
+    CloseIfOpen(file.folder);
+    file.held.clear();
+}
+
+PosixOutputFile::~PosixOutputFile() {
+    Discard(*this);
+}
+
 } // namespace
 
 namespace Os {
 
-OutputFile::OutputFile() : state(std::make_unique<OutputFileState>()) {}
-
-OutputFile::~OutputFile() {
-    DiscardOutputFile(*this);
-}
-
-ErrorCode CreateOutputFile(const std::string& name, OutputFile& file) {
-    return CreateFor(name, *file.state);
+ErrorCode CreateOutputFile(const std::string& name, OutputFile& output) {
+    output.state = std::make_unique<State>();
+    return CreateFor(name, StateOf(output));
 }
 
 ErrorCode WriteOutputFile(OutputFile& output, std::string_view data) {
-    State& file = *output.state;
+    State& file = StateOf(output);
     if (file.way == State::Way::InPlace && file.handle < 0) {
         file.held.append(data);
         return 0;
@@ -290,7 +305,7 @@ ErrorCode WriteOutputFile(OutputFile& output, std::string_view data) {
 }
 
 OutputFailure CommitOutputFile(OutputFile& output) {
-    State& file = *output.state;
+    State& file = StateOf(output);
     switch (file.way) {
     case State::Way::Stream:
         return {};
@@ -319,13 +334,8 @@ OutputFailure CommitOutputFile(OutputFile& output) {
 }
 
 void DiscardOutputFile(OutputFile& output) {
-    State& file = *output.state;
-    if (file.way == State::Way::Stream)
-        file.handle = -1; // the process's stream stays open
-    RemoveTemporary(file);
-    CloseIfOpen(file.target);
-    CloseIfOpen(file.folder);
-    file.held.clear();
+    if (output.state)
+        Discard(StateOf(output));
 }
 
 } // namespace Os

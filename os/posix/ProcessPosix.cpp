@@ -1,13 +1,11 @@
 // The process on POSIX: arguments as the platform hands them, console streams, exit.
 #include "os/OsServices.h"
 #include "os/posix/SignalsPosix.h"
-#include "util/Exceptions.h"
 
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -15,16 +13,16 @@
 namespace {
 std::vector<std::string> Arguments; // argv, argument 0 included
 
-void WriteAll(int descriptor, std::string_view bytes, const char* streamName) {
+Os::ErrorCode WriteAll(int descriptor, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t written = write(descriptor, bytes.data(), bytes.size());
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0)
-            throw EInOutError(std::string("I/O error writing to ") + streamName + ": " +
-                              std::strerror(written < 0 ? errno : EIO));
+            return static_cast<Os::ErrorCode>(written < 0 ? errno : EIO);
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
+    return 0;
 }
 } // namespace
 
@@ -56,12 +54,12 @@ std::string ModulePath() {
     return path;
 }
 
-void WriteStandardOutput(std::string_view bytes) {
-    WriteAll(STDOUT_FILENO, bytes, "standard output");
+ErrorCode WriteStandardOutput(std::string_view bytes) {
+    return WriteAll(STDOUT_FILENO, bytes);
 }
 
-void WriteStandardError(std::string_view bytes) {
-    WriteAll(STDERR_FILENO, bytes, "standard error");
+ErrorCode WriteStandardError(std::string_view bytes) {
+    return WriteAll(STDERR_FILENO, bytes);
 }
 
 void ExitProcess(std::uint32_t code) {

@@ -10,7 +10,11 @@
 #include <string>
 #include <vector>
 
-struct Os::OutputFileState {
+namespace {
+
+// A file opened here; destroying it discards what was not committed.
+struct WindowsOutputFile final : Os::OutputFileState {
+    ~WindowsOutputFile() override;
     enum class Way { Direct, Replace, InPlace };
     Way way = Way::Direct;
     HANDLE handle =
@@ -21,11 +25,14 @@ struct Os::OutputFileState {
     std::string held;                      // in place without a spool file: the output itself
 };
 
-namespace {
-
 using Os::ErrorCode;
 using Os::OutputFailure;
-using State = Os::OutputFileState;
+using State = WindowsOutputFile;
+
+// The state of a file that CreateOutputFile made here.
+State& StateOf(Os::OutputFile& output) {
+    return static_cast<State&>(*output.state);
+}
 
 // WriteFile counts in DWORDs; larger texts go in pieces of this size.
 constexpr DWORD LargestTransfer = 0x40000000u;
@@ -266,22 +273,33 @@ ErrorCode CreateFor(const std::string& name, State& file) {
     return code;
 }
 
+void Discard(State& file) {
+    CloseIfOpen(file.handle);
+    CloseIfOpen(file.inPlace);
+    if (!file.temporary.empty()) {
+        HeldStop held;
+        DeleteFileA(file.temporary.c_str());
+        ForgetTemporary();
+        file.temporary.clear();
+    }
+    file.held.clear();
+}
+
+WindowsOutputFile::~WindowsOutputFile() {
+    Discard(*this);
+}
+
 } // namespace
 
 namespace Os {
 
-OutputFile::OutputFile() : state(std::make_unique<OutputFileState>()) {}
-
-OutputFile::~OutputFile() {
-    DiscardOutputFile(*this);
-}
-
-ErrorCode CreateOutputFile(const std::string& name, OutputFile& file) {
-    return CreateFor(name, *file.state);
+ErrorCode CreateOutputFile(const std::string& name, OutputFile& output) {
+    output.state = std::make_unique<State>();
+    return CreateFor(name, StateOf(output));
 }
 
 ErrorCode WriteOutputFile(OutputFile& output, std::string_view data) {
-    State& file = *output.state;
+    State& file = StateOf(output);
     if (file.way == State::Way::InPlace && file.handle == INVALID_HANDLE_VALUE) {
         file.held.append(data);
         return 0;
@@ -290,7 +308,7 @@ ErrorCode WriteOutputFile(OutputFile& output, std::string_view data) {
 }
 
 OutputFailure CommitOutputFile(OutputFile& output) {
-    State& file = *output.state;
+    State& file = StateOf(output);
     if (file.way == State::Way::InPlace)
         return {WriteInPlace(file), true};
     const bool closed = CloseHandle(file.handle);
@@ -312,16 +330,8 @@ OutputFailure CommitOutputFile(OutputFile& output) {
 }
 
 void DiscardOutputFile(OutputFile& output) {
-    State& file = *output.state;
-    CloseIfOpen(file.handle);
-    CloseIfOpen(file.inPlace);
-    if (!file.temporary.empty()) {
-        HeldStop held;
-        DeleteFileA(file.temporary.c_str());
-        ForgetTemporary();
-        file.temporary.clear();
-    }
-    file.held.clear();
+    if (output.state)
+        Discard(StateOf(output));
 }
 
 } // namespace Os

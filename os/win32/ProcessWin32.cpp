@@ -1,7 +1,6 @@
 // The process on Windows: the raw command line split by Fillvar's own rules, console streams, exit.
 #include "os/OsServices.h"
 #include "util/CmdLineHelper.h"
-#include "util/Exceptions.h"
 
 #include <cstdio>
 #include <fcntl.h>
@@ -15,7 +14,7 @@ bool IsLeadByte(unsigned char byte) {
     return IsDBCSLeadByte(byte) != FALSE;
 }
 
-void WriteAll(DWORD standardHandle, std::string_view bytes, const char* streamName) {
+Os::ErrorCode WriteAll(DWORD standardHandle, std::string_view bytes) {
     const HANDLE stream = GetStdHandle(standardHandle);
     while (!bytes.empty()) {
         // One call takes at most a DWORD's worth; console lines are far shorter.
@@ -23,11 +22,13 @@ void WriteAll(DWORD standardHandle, std::string_view bytes, const char* streamNa
         DWORD written = 0;
         if (stream == nullptr || stream == INVALID_HANDLE_VALUE ||
             !WriteFile(stream, bytes.data(), chunk, &written, nullptr) || written == 0) {
+            // A failure the system gave no code for must still read as one.
             const DWORD code = GetLastError();
-            throw EInOutError(std::string("I/O error writing to ") + streamName + ": " + Os::ErrorText(code));
+            return code != 0 ? code : ERROR_WRITE_FAULT;
         }
         bytes.remove_prefix(written);
     }
+    return 0;
 }
 
 } // namespace
@@ -56,12 +57,12 @@ std::string ModulePath() {
     return std::string(path, length < sizeof path ? length : sizeof path - 1);
 }
 
-void WriteStandardOutput(std::string_view bytes) {
-    WriteAll(STD_OUTPUT_HANDLE, bytes, "standard output");
+ErrorCode WriteStandardOutput(std::string_view bytes) {
+    return WriteAll(STD_OUTPUT_HANDLE, bytes);
 }
 
-void WriteStandardError(std::string_view bytes) {
-    WriteAll(STD_ERROR_HANDLE, bytes, "standard error");
+ErrorCode WriteStandardError(std::string_view bytes) {
+    return WriteAll(STD_ERROR_HANDLE, bytes);
 }
 
 void ExitProcess(std::uint32_t code) {

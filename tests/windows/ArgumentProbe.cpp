@@ -10,6 +10,5 @@ int main(int argc, char** argv) {
     std::string text = std::to_string(count) + "\n";
     for (int i = 0; i <= count + 1; ++i)
         text += "[" + Os::ArgumentText(i) + "]\n";
-    Os::WriteStandardOutput(text);
-    return 0;
+    return Os::WriteStandardOutput(text) == 0 ? 0 : 1;
 }
