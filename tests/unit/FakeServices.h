@@ -1,0 +1,179 @@
+// Files, environment and console streams held in memory, with failures a test scripts, so the core's
+// failure paths can be driven without a disk that fails on cue.
+#pragma once
+
+#include "os/Services.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Files by name. A read hands the content over in pieces of `pieceSize`; an output file is staged apart
+// from its target and reaches it only when committed.
+class FakeFiles final : public Os::FileService {
+public:
+    // Error codes as the platforms number them where the two agree.
+    static constexpr Os::ErrorCode NotFound = 2;
+
+    struct ReadFailure {
+        std::size_t afterPieces = 0; // pieces delivered before the failure
+        Os::ErrorCode code = 0;
+    };
+
+    mutable std::map<std::string, std::string> stored; // by name; a commit changes them
+    std::size_t pieceSize = 1 << 16;
+    // Fails the read of a file once that many pieces were delivered, where the content lasts so long.
+    std::map<std::string, ReadFailure> readFailures;
+    Os::ErrorCode createFailure = 0;
+    Os::ErrorCode writeFailure = 0; // every write fails with it
+    Os::OutputFailure commitFailure;
+
+    mutable std::size_t outputsCreated = 0;
+    mutable std::size_t writeCalls = 0;
+    mutable std::size_t commits = 0;         // successful ones
+    mutable std::size_t stagedDiscarded = 0; // outputs discarded with their bytes never committed
+    mutable std::size_t liveOutputs = 0;     // outputs created and not yet let go of
+
+    bool IsExistingFile(const std::string& name) const override { return stored.count(name) != 0; }
+    bool IsRegularFile(const std::string& name) const override { return stored.count(name) != 0; }
+    std::string AbsoluteName(const std::string& name) const override { return "/fake/" + name; }
+
+    Os::ErrorCode ReadFileInPieces(const std::string& name,
+                                   const std::function<bool(std::string_view)>& onPiece) const override {
+        const auto file = stored.find(name);
+        const auto failure = readFailures.find(name);
+        const std::size_t failAfter = failure != readFailures.end() ? failure->second.afterPieces : SIZE_MAX;
+        if (file == stored.end())
+            return NotFound;
+        const std::string_view content = file->second;
+        std::size_t delivered = 0;
+        for (std::size_t at = 0;; at += pieceSize, ++delivered) {
+            if (delivered == failAfter)
+                return failure->second.code;
+            if (at >= content.size() || !onPiece(content.substr(at, pieceSize)))
+                return 0;
+        }
+    }
+
+    Os::ErrorCode CreateOutputFile(const std::string& name, Os::OutputFile& file) const override {
+        auto staged = std::make_unique<Staged>(*this);
+        staged->name = name;
+        file.state = std::move(staged);
+        ++outputsCreated;
+        ++liveOutputs;
+        return createFailure;
+    }
+    Os::ErrorCode WriteOutputFile(Os::OutputFile& file, std::string_view data) const override {
+        ++writeCalls;
+        if (writeFailure != 0)
+            return writeFailure;
+        StagedOf(file).bytes.append(data);
+        return 0;
+    }
+    Os::OutputFailure CommitOutputFile(Os::OutputFile& file) const override {
+        if (commitFailure.code != 0)
+            return commitFailure;
+        Staged& staged = StagedOf(file);
+        stored[staged.name] = staged.bytes;
+        staged.committed = true;
+        ++commits;
+        return {};
+    }
+    void DiscardOutputFile(Os::OutputFile& file) const override {
+        if (file.state)
+            StagedOf(file).Discard();
+    }
+
+private:
+    struct Staged final : Os::OutputFileState {
+        explicit Staged(const FakeFiles& owner) : owner(owner) {}
+        ~Staged() override {
+            Discard();
+            --owner.liveOutputs;
+        }
+        void Discard() {
+            if (!committed && !discarded)
+                ++owner.stagedDiscarded;
+            discarded = true;
+            bytes.clear();
+        }
+        const FakeFiles& owner;
+        std::string name;
+        std::string bytes;
+        bool committed = false;
+        bool discarded = false;
+    };
+    static Staged& StagedOf(Os::OutputFile& file) { return static_cast<Staged&>(*file.state); }
+};
+
+// NAME=VALUE entries; a %NAME% reference expands to the value of an entry of that exact name. A text
+// listed in `unexpandable` fails to expand, as one over the system's length limit does.
+class FakeEnvironment final : public Os::EnvironmentService {
+public:
+    std::vector<std::string> entries;
+    std::vector<std::string> unexpandable;
+
+    std::vector<std::string> EnvironmentEntries() const override { return entries; }
+    std::string EnvironmentVariable(const std::string& name) const override {
+        for (const std::string& entry : entries)
+            if (entry.size() > name.size() && entry.compare(0, name.size(), name) == 0 &&
+                entry[name.size()] == '=')
+                return entry.substr(name.size() + 1);
+        return "";
+    }
+    bool ExpandEnvironmentStrings(std::string_view text, std::string& result) const override {
+        if (std::find(unexpandable.begin(), unexpandable.end(), text) != unexpandable.end())
+            return false;
+        result.clear();
+        while (!text.empty()) {
+            const std::size_t open = text.find('%');
+            const std::size_t close = open == std::string_view::npos ? open : text.find('%', open + 1);
+            if (close == std::string_view::npos) {
+                result.append(text);
+                break;
+            }
+            const std::string name(text.substr(open + 1, close - open - 1));
+            const std::string value = EnvironmentVariable(name);
+            result.append(text.substr(0, open));
+            result.append(value.empty() ? text.substr(open, close - open + 1) : std::string_view(value));
+            text.remove_prefix(close + 1);
+        }
+        return true;
+    }
+};
+
+// Standard output and standard error kept as strings. A stream given a failure code takes
+// `writesBeforeFailure` writes and refuses every one after.
+class FakeConsole final : public Os::ConsoleService {
+public:
+    struct Stream {
+        std::string bytes;
+        Os::ErrorCode failure = 0;
+        std::size_t writesBeforeFailure = 0;
+        std::size_t writes = 0;
+    };
+    mutable Stream out;
+    mutable Stream err;
+
+    Os::ErrorCode WriteStandardOutput(std::string_view bytes) const override { return Write(out, bytes); }
+    Os::ErrorCode WriteStandardError(std::string_view bytes) const override { return Write(err, bytes); }
+
+private:
+    static Os::ErrorCode Write(Stream& stream, std::string_view bytes) {
+        if (stream.failure != 0 && stream.writes++ >= stream.writesBeforeFailure)
+            return stream.failure;
+        stream.bytes.append(bytes);
+        return 0;
+    }
+};
+
+// One of each, handed to the code under test as the real ones are.
+struct FakeServices {
+    FakeFiles files;
+    FakeEnvironment environment;
+    FakeConsole console;
+    Os::Services Services() const { return Os::Services{files, environment, console}; }
+};
