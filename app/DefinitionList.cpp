@@ -7,27 +7,27 @@
 #include "util/StringTokenizer.h"
 
 namespace {
-// An environment prefix from FILLVAR is read into a 256-character buffer.
+// An environment prefix from FILLVAR is read into a 256-character buffer; the command line's is whole.
 constexpr std::size_t MaxListPrefixLength = 255;
+} // namespace
 
-void LoadListItem(TTemplateEngine& engine, const std::string& item) {
+void LoadDefinitionItem(TTemplateEngine& engine, const std::string& item, TItemOrigin origin) {
+    const bool fromCommandLine = origin == TItemOrigin::CommandLine;
+    // The command line's progress lines end with "...", FILLVAR's do not.
+    const std::string ellipsis = fromCommandLine ? "..." : "";
+    TConsole& console = engine.Console();
     if (item.compare(0, 2, "-E") == 0) {
-        if (!QuietMode) {
-            engine.Console().WriteLine("");
-            engine.Console().WriteLine("Adding environment variable definitions");
-        }
-        engine.LoadEnvironment(item.substr(2, MaxListPrefixLength));
+        console.WriteProgressLine("");
+        console.WriteProgressLine("Adding environment variable definitions" + ellipsis);
+        engine.LoadEnvironment(item.substr(2, fromCommandLine ? std::string::npos : MaxListPrefixLength));
         return;
     }
     const DefinitionSpec spec = ParseDefinitionSpec(item);
-    if (!QuietMode) {
-        engine.Console().WriteLine("");
-        engine.Console().WriteLine("Adding definitions \"" + spec.Prefix + "\" from \"" + spec.FileName +
-                                   "\"");
-    }
+    console.WriteProgressLine("");
+    console.WriteProgressLine("Adding definitions \"" + spec.Prefix + "\" from \"" + spec.FileName + "\"" +
+                              ellipsis);
     engine.LoadDefinitionFile(spec.Prefix, spec.FileName);
 }
-} // namespace
 
 void LoadDefinitionList(TTemplateEngine& engine, const Os::EnvironmentService& environment) {
     std::string value = environment.EnvironmentVariable("FILLVAR");
@@ -38,5 +38,5 @@ void LoadDefinitionList(TTemplateEngine& engine, const Os::EnvironmentService& e
         return;
     const TStringTokenizer items(value, ";", "\"");
     for (int i = 0; i < items.Count(); ++i)
-        LoadListItem(engine, items.Token(i));
+        LoadDefinitionItem(engine, items.Token(i), TItemOrigin::DefinitionList);
 }

@@ -59,20 +59,8 @@ void TakeArgument(TTemplateEngine& engine, const Os::Services& services, const s
     const std::string head = argument.substr(0, 2);
     if (RunFlagOf(argument) != nullptr || EngineOptionOf(argument) != nullptr) {
         return; // taken in the first pass
-    } else if (head == "-E") {
-        if (!QuietMode) {
-            engine.Console().WriteLine("");
-            engine.Console().WriteLine("Adding environment variable definitions...");
-        }
-        engine.LoadEnvironment(OptionRest(argument));
-    } else if (head == "-D") {
-        const DefinitionSpec spec = ParseDefinitionSpec(argument);
-        if (!QuietMode) {
-            engine.Console().WriteLine("");
-            engine.Console().WriteLine("Adding definitions \"" + spec.Prefix + "\" from \"" + spec.FileName +
-                                       "\"...");
-        }
-        engine.LoadDefinitionFile(spec.Prefix, spec.FileName);
+    } else if (head == "-E" || head == "-D") {
+        LoadDefinitionItem(engine, argument, TItemOrigin::CommandLine);
     } else if (head == "-C") {
         CommandMode = true;
         CommandTemplate = OptionRest(argument);
