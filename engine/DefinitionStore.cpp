@@ -1,6 +1,5 @@
 #include "engine/DefinitionStore.h"
 
-#include "engine/SecretKeys.h"
 #include "os/OsServices.h"
 
 #include <algorithm>
@@ -181,7 +180,7 @@ TDefinitionKey TDefinitionStore::PrepareKey(std::string key) const {
     return prepared;
 }
 
-bool TDefinitionStore::Add(const TDefinitionKey& key, std::string_view value) {
+bool TDefinitionStore::Add(const TDefinitionKey& key, std::string_view value, bool secret) {
     const std::string& folded = key.folded;
     if (FoldedIndex.Find(key.foldedHash, [&](std::size_t entry) { return FoldedKey(entry) == folded; }) >= 0)
         return false;
@@ -192,7 +191,7 @@ bool TDefinitionStore::Add(const TDefinitionKey& key, std::string_view value) {
     entry.offset = CheckedLength(Text.size(), UINT32_MAX);
     entry.keyLength = CheckedLength(key.text.size(), UINT32_MAX);
     entry.valueLength = CheckedLength(value.size(), Max31);
-    entry.secret = !value.empty() && IsSecretKey(key.text);
+    entry.secret = secret;
     entry.keyFolded = folded == key.text;
     entry.foldedLength = entry.keyFolded ? 0 : CheckedLength(folded.size(), Max31);
     Text.append(key.text).append(value);

@@ -31,14 +31,15 @@ public:
     TDefinitionKey PrepareKey(std::string key) const;
     // Makes room for `count` more definitions whose keys and values take `bytes` in all.
     void Reserve(std::size_t count, std::size_t bytes);
-    // Adds the definition; false (and nothing added) when an equal key is stored already.
-    bool Add(const TDefinitionKey& key, std::string_view value);
+    // Adds the definition, `secret` when its value is to be kept from the console; false (and nothing
+    // added) when an equal key is stored already.
+    bool Add(const TDefinitionKey& key, std::string_view value, bool secret);
     // The index of the entry whose key is equal to `key`, or -1.
     std::ptrdiff_t Find(std::string_view key) const;
     std::size_t Count() const { return Entries.size(); }
     std::string_view Key(std::size_t index) const;
     std::string_view Value(std::size_t index) const;
-    // True when the entry's value is not empty and its key names a secret (engine/SecretKeys.h).
+    // True when the entry was added as a secret.
     bool HoldsSecret(std::size_t index) const { return Entries[index].secret; }
 
 private:

@@ -18,17 +18,18 @@ void TTemplateEngine::AddDefinition(const std::string& key, std::string_view val
 }
 
 void TTemplateEngine::AddDefinition(const TDefinitionKey& key, std::string_view value) {
-    if (DebugMode || TestMode) {
+    const bool secret = !value.empty() && IsSecretKey(key.text);
+    const bool listed = DebugMode || TestMode;
+    if (listed) {
         // A secret is listed as "********" whatever its length, and is hidden from its own line on.
-        const bool secret = !value.empty() && IsSecretKey(key.text);
         if (secret)
             RunConsole.Secrets().Add(value);
         RunConsole.WriteLine("Adding " + PadRight(key.text, 42) + " : " +
                              std::string(secret ? MaskedValue : value));
     }
-    if (!Definitions.Add(key, value))
+    if (!Definitions.Add(key, value, secret))
         throw Exception("Duplicate Key found: \"" + key.text + "\"");
-    if (Definitions.HoldsSecret(Definitions.Count() - 1))
+    if (secret && !listed)
         RunConsole.Secrets().Add(value);
 }
 

@@ -12,8 +12,8 @@ TEST(DefinitionStore, RoomBeyondTheAddressSpaceIsNotReserved) {
     TDefinitionStore store;
     store.Reserve(SIZE_MAX / 2, SIZE_MAX / 2);
     store.Reserve(1, SIZE_MAX / 3);
-    EXPECT_TRUE(store.Add(store.PrepareKey("k.x"), "1"));
-    EXPECT_FALSE(store.Add(store.PrepareKey("K.X"), "2"));
+    EXPECT_TRUE(store.Add(store.PrepareKey("k.x"), "1", false));
+    EXPECT_FALSE(store.Add(store.PrepareKey("K.X"), "2", false));
     EXPECT_EQ(store.Find("k.X"), 0);
     EXPECT_EQ(store.Value(0), "1");
 }
