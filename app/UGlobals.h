@@ -1,17 +1,13 @@
-// What the whole run shares: file names, the command template, the usage text, the error writer and the
-// definition-spec parser. The run flags themselves are in util/RunFlags.h.
+// What the whole run shares: the exit codes, the usage text, the error writer and the definition-spec
+// parser. What the command line asks for travels as a value (app/Configuration.h).
 #pragma once
 
 #include "util/Console.h"
-#include "util/RunFlags.h"
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
-
-inline std::string InputFileName;   // first positional argument
-inline std::string OutputFileName;  // second positional argument
-inline std::string CommandTemplate; // the last "-C" argument without "-C"
 
 constexpr std::uint32_t ExitConfigurationError = 65535;
 constexpr std::uint32_t ExitGenerationError = 65534;

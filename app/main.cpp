@@ -9,10 +9,10 @@
 
 int main(int argc, char** argv) {
     Os::StartProcess(argc, argv);
-    LoadDateLocaleSettings();
+    const TDateLocaleSettings dateSettings = ReadDateLocaleSettings(Os::UserLocale());
     const Os::Services services = Os::RealServices();
     try {
-        RunFillvar(services);
+        RunFillvar(services, dateSettings);
     } catch (const Exception& failure) {
         EndWithUncaughtException(services.console, failure.ClassName(), failure.what());
     } catch (const std::bad_alloc&) {

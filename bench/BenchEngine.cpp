@@ -1,22 +1,22 @@
 // Benchmarks of the hot paths: the placeholder scan, the key lookup, ExpandText and FormatDateText.
 #include "dates/DateFormat.h"
 #include "engine/PlaceholderScan.h"
-#include "engine/UTTemplateEngine.h"
-#include "util/RunFlags.h"
+#include "tests/unit/EngineForTests.h"
 
 #include <benchmark/benchmark.h>
 
 #include <map>
 #include <string>
+#include <utility>
 
 namespace {
 
 const std::string Line = "k0000042=${env.var_17} some filler text abcde ${env.VAR_03} tail";
 
 // An engine with `definitions` keys; the ones the line uses are among them.
-TTemplateEngine& EngineWith(int definitions) {
-    static std::map<int, TTemplateEngine> engines;
-    auto [where, made] = engines.try_emplace(definitions);
+const TTemplateEngine& EngineWith(int definitions, TEngineOptions options) {
+    static std::map<std::pair<int, bool>, TTestEngine> engines;
+    auto [where, made] = engines.try_emplace(std::pair{definitions, options.NoDate}, options);
     if (made)
         for (int i = 0; i < definitions; ++i) {
             std::string number = std::to_string(i);
@@ -43,8 +43,7 @@ void Scan(benchmark::State& state) {
 BENCHMARK(Scan);
 
 void ExpandLine(benchmark::State& state) {
-    NoDateMode = true;
-    const TTemplateEngine& engine = EngineWith(static_cast<int>(state.range(0)));
+    const TTemplateEngine& engine = EngineWith(static_cast<int>(state.range(0)), {.NoDate = true});
     for (auto _ : state)
         benchmark::DoNotOptimize(engine.ExpandText(Line));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Line.size()));
@@ -52,8 +51,7 @@ void ExpandLine(benchmark::State& state) {
 BENCHMARK(ExpandLine)->Arg(100)->Arg(100000);
 
 void ExpandLineWithDates(benchmark::State& state) {
-    NoDateMode = false;
-    const TTemplateEngine& engine = EngineWith(100);
+    const TTemplateEngine& engine = EngineWith(100, {});
     const std::string line = Line + " ${dt-1:yyyy-mm-dd} ${dt:iiii-'W'ww-e}";
     for (auto _ : state)
         benchmark::DoNotOptimize(engine.ExpandText(line));
@@ -62,8 +60,11 @@ BENCHMARK(ExpandLineWithDates);
 
 void FormatDate(benchmark::State& state) {
     const DateTimeValue value = 39521.378553; // 2008-03-14 09:05
+    const TDateLocaleSettings settings;
+    const DateFormatLocale locale{settings, Os::UserLocale()};
     for (auto _ : state)
-        benchmark::DoNotOptimize(FormatDateText("dddd, d mmmm yyyy hh:nn:ss.zzz iiii-'W'ww-e fff", value));
+        benchmark::DoNotOptimize(
+            FormatDateText("dddd, d mmmm yyyy hh:nn:ss.zzz iiii-'W'ww-e fff", value, locale));
 }
 BENCHMARK(FormatDate);
 

@@ -339,7 +339,3 @@ std::string RenderDateFormat(std::string_view format, DateTimeValue value, const
 std::string FormatDateText(std::string_view format, DateTimeValue value, const DateFormatLocale& locale) {
     return RenderDateFormat(ReplaceIsoCodes(format, value), value, locale);
 }
-
-std::string FormatDateText(std::string_view format, DateTimeValue value) {
-    return FormatDateText(format, value, DateFormatLocale{DateLocaleSettings, Os::UserLocale()});
-}

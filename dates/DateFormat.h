@@ -17,8 +17,7 @@ struct DateFormatLocale {
     const Os::LocaleSource& source;
 };
 
-// The format written for the value with the process's locale settings; never fails.
-std::string FormatDateText(std::string_view format, DateTimeValue value);
+// The format written for the value in the locale given; never fails.
 std::string FormatDateText(std::string_view format, DateTimeValue value, const DateFormatLocale& locale);
 
 // The format with its date, time and name codes written; at most FormatBufferLimit bytes.

@@ -91,12 +91,12 @@ std::int32_t DayOffset(std::string_view signAndDigits) {
                     : static_cast<std::int32_t>(magnitude);
 }
 
-void ExpandDatePlaceholders(std::string_view text, std::string& out, const DateClock& clock,
+void ExpandDatePlaceholders(std::string_view text, std::string& out, const TDateContext& dates,
                             const DateErrorHandler& onError) {
     ScanPlaceholders(text, out, FindDatePlaceholder, [&](const PlaceholderMatch& match, std::string& to) {
         try {
             const std::int32_t days = match.group1.empty() ? 0 : DayOffset(match.group1);
-            to += FormatDateText(match.group2, ShiftByDays(CurrentTime(clock), days));
+            to += FormatDateText(match.group2, ShiftByDays(CurrentTime(dates.Clock), days), dates.Locale);
         } catch (const Exception&) {
             // The placeholder shows what went wrong; the rest of the text goes on.
             to += ErrorText(match.group1);

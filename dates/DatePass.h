@@ -2,6 +2,7 @@
 // current local date and time, shifted by n days and written in the format.
 #pragma once
 
+#include "dates/DateFormat.h"
 #include "engine/PlaceholderScan.h"
 #include "os/OsServices.h"
 
@@ -15,6 +16,13 @@
 // Reads the local clock: the system's in the program, a fixed one in tests.
 using DateClock = std::function<Os::LocalTime()>;
 const DateClock& SystemDateClock();
+
+// What the date pass writes with: the clock it reads and the locale it writes in. The locale's
+// settings are held by reference: whoever makes the context keeps them alive.
+struct TDateContext {
+    DateClock Clock;
+    DateFormatLocale Locale;
+};
 
 // The leftmost date placeholder at or after `from`: group 1 is the sign and digits of the offset (or
 // empty), group 2 the format.
@@ -32,5 +40,5 @@ using DateErrorHandler = std::function<void(std::string_view placeholder, std::s
 // Appends the text to `out` with every date placeholder replaced; the clock is read once per
 // placeholder. A placeholder whose offset is no 32-bit number becomes an error text in place, and
 // `onError`, when given, hears of it.
-void ExpandDatePlaceholders(std::string_view text, std::string& out, const DateClock& clock,
+void ExpandDatePlaceholders(std::string_view text, std::string& out, const TDateContext& dates,
                             const DateErrorHandler& onError = nullptr);

@@ -6,8 +6,6 @@
 #include <charconv>
 #include <cstddef>
 
-TDateLocaleSettings DateLocaleSettings;
-
 namespace {
 
 // Items are asked into buffers of this many characters, the terminating NUL included.
@@ -164,8 +162,4 @@ TDateLocaleSettings ReadDateLocaleSettings(const Os::LocaleSource& source) {
     settings.PmMarker = LocaleText(source, locale, Os::LocaleItem::PmMarker, "pm");
     ComposeTimePatterns(source, locale, settings);
     return settings;
-}
-
-void LoadDateLocaleSettings() {
-    DateLocaleSettings = ReadDateLocaleSettings(Os::UserLocale());
 }

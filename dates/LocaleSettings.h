@@ -1,5 +1,5 @@
 // The user's regional conventions that the date codes write: names, separators, markers, patterns.
-// Read once at start-up; the built-in values are the US English ones.
+// Read once at start-up and handed down; the built-in values are the US English ones.
 #pragma once
 
 #include "os/OsServices.h"
@@ -37,11 +37,6 @@ struct TDateLocaleSettings {
     bool operator==(const TDateLocaleSettings&) const = default;
 };
 
-// The process-wide settings; written once by LoadDateLocaleSettings, only read afterwards.
-extern TDateLocaleSettings DateLocaleSettings;
-
-// Fills DateLocaleSettings from the user's locale.
-void LoadDateLocaleSettings();
 // The settings that a locale source gives, every item it cannot give at its built-in value.
 TDateLocaleSettings ReadDateLocaleSettings(const Os::LocaleSource& source);
 

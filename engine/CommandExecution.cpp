@@ -3,7 +3,6 @@
 #include "os/OsServices.h"
 #include "util/Console.h"
 #include "util/Exceptions.h"
-#include "util/RunFlags.h"
 
 namespace {
 // Gives the child's handles back on every path, a failed console write included.
@@ -24,7 +23,7 @@ std::uint32_t TTemplateEngine::ExecuteCommand(const std::string& commandTemplate
     TStrictFindings findings;
     const std::string expanded =
         ExpandText(commandTemplate, &usedSecret, Options.Strict ? &findings : nullptr);
-    if (DebugMode) {
+    if (Options.Debug) {
         RunConsole.WriteLine("Command Line (Template) : " + commandTemplate);
         // Secret values inserted whole are masked also where they are too short for the console to hide
         // them; the child gets the real ones.

@@ -1,8 +1,11 @@
-// The options of our own that change what the engine produces; read from the command line by the
-// driver and handed to the engine as a value.
+// The options of our own that change what the engine does; read from the command line by the driver
+// and handed to the engine as a value.
 #pragma once
 
 struct TEngineOptions {
+    bool Debug = false;      // "-debug": list definitions, show the command lines
+    bool Test = false;       // "-test": list definitions
+    bool NoDate = false;     // "-nodate": leave date placeholders alone
     bool Strict = false;     // "-strict": an unfilled placeholder of a loaded prefix fails the run
     bool LfLineEnds = false; // "-lf": output file lines end with LF alone instead of CR LF
 };

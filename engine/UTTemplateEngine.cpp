@@ -5,7 +5,6 @@
 #include "engine/SecretKeys.h"
 #include "util/Console.h"
 #include "util/Exceptions.h"
-#include "util/RunFlags.h"
 #include "util/SecretMask.h"
 #include "util/TextRoutines.h"
 
@@ -19,7 +18,7 @@ void TTemplateEngine::AddDefinition(const std::string& key, std::string_view val
 
 void TTemplateEngine::AddDefinition(const TDefinitionKey& key, std::string_view value) {
     const bool secret = !value.empty() && IsSecretKey(key.text);
-    const bool listed = DebugMode || TestMode;
+    const bool listed = Options.Debug || Options.Test;
     if (listed) {
         // A secret is listed as "********" whatever its length, and is hidden from its own line on.
         if (secret)
@@ -121,7 +120,7 @@ void TTemplateEngine::ExpandInto(const char* begin, const char* end, const char*
     const std::size_t start = out.Size();
     ExpandKeys(begin, end, dollar, searchEnd, out, secrets, findings);
     // The date pass reads the key pass's result; most texts hold no "${dt" and skip it.
-    if (NoDateMode || !MayHoldDatePlaceholder(out.ViewFrom(start)))
+    if (Options.NoDate || !MayHoldDatePlaceholder(out.ViewFrom(start)))
         return;
     scratch.keyed.assign(out.ViewFrom(start));
     out.Truncate(start);
@@ -132,10 +131,10 @@ void TTemplateEngine::ExpandInto(const char* begin, const char* end, const char*
 
 void TTemplateEngine::ExpandDates(std::string_view text, std::string& out, TStrictFindings* findings) const {
     if (findings == nullptr) {
-        ExpandDatePlaceholders(text, out, Clock);
+        ExpandDatePlaceholders(text, out, Dates);
         return;
     }
-    ExpandDatePlaceholders(text, out, Clock, [findings](std::string_view placeholder, std::size_t position) {
+    ExpandDatePlaceholders(text, out, Dates, [findings](std::string_view placeholder, std::size_t position) {
         findings->BadDate(placeholder, position);
     });
 }

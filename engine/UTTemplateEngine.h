@@ -19,21 +19,20 @@
 
 class TTemplateEngine {
 public:
-    // The date placeholders read `clock`: the system's local clock unless a test fixes one.
-    explicit TTemplateEngine(DateClock clock = SystemDateClock()) : Clock(std::move(clock)) {}
-    // The same with the options of "-strict" and "-lf", and the files, environment and console streams
-    // the run works with.
-    explicit TTemplateEngine(TEngineOptions options, DateClock clock = SystemDateClock(),
-                             Os::Services services = Os::RealServices())
-        : System(services), Options(options), Clock(std::move(clock)) {}
+    // The run works with the files and the environment of `services`. Every line of the run goes to
+    // `console`, which must outlive the engine; the date placeholders are written with `dates`, whose
+    // locale settings must outlive it too.
+    TTemplateEngine(TEngineOptions options, TConsole& console, TDateContext dates, Os::Services services)
+        : System(services), Options(options), RunConsole(console), Dates(std::move(dates)) {}
 
     // Lists the definition under -debug/-test, then stores it; raises on a duplicate key.
     void AddDefinition(const std::string& key, std::string_view value);
     void AddDefinition(const TDefinitionKey& key, std::string_view value);
     std::size_t DefinitionCount() const { return Definitions.Count(); }
 
-    // The console every line of the run goes to. It hides the secret values the engine meets: those of
-    // secret definitions, and those of secret environment variables that a %NAME% reference uses.
+    // The console every line of the run goes to. The engine makes it hide the secret values it meets:
+    // those of secret definitions, and those of secret environment variables that a %NAME% reference
+    // uses.
     TConsole& Console() { return RunConsole; }
     // Takes the values of the secret variables that %NAME% references in `text` name.
     void AddSecretReferences(std::string_view text, const std::vector<std::string>& environment);
@@ -93,10 +92,10 @@ private:
     // Remembers a prefix that "-D", "-E" or FILLVAR loaded, for "-strict".
     void NoteLoadedPrefix(const std::string& prefix);
 
-    Os::Services System = Os::RealServices();
+    Os::Services System;
     TEngineOptions Options;
     TDefinitionStore Definitions;
-    TConsole RunConsole{System.console};
+    TConsole& RunConsole;
     std::unordered_set<std::string> LoadedPrefixes; // folded: thousands of -D options stay linear
-    DateClock Clock;
+    TDateContext Dates;
 };

@@ -2,9 +2,8 @@
 // definition goes into an engine, duplicates are refused with the one message, and the stored values
 // expand back.
 #include "engine/DefinitionFile.h"
-#include "engine/UTTemplateEngine.h"
+#include "tests/unit/EngineForTests.h"
 #include "util/Exceptions.h"
-#include "util/RunFlags.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -32,11 +31,10 @@ void CheckPiecesGiveTheSameLines(std::string_view content) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    // The round trip is the key pass's: a value that holds a date placeholder is meant to come back dated.
-    NoDateMode = true;
     const std::string content(reinterpret_cast<const char*>(data), size);
     CheckPiecesGiveTheSameLines(content);
-    TTemplateEngine engine;
+    // The round trip is the key pass's: a value that holds a date placeholder is meant to come back dated.
+    TTestEngine engine({.NoDate = true});
     ForEachDefinition(content, [&](std::string_view name, std::string_view value) {
         if (value.size() > MaxDefinitionValueLength)
             std::abort();

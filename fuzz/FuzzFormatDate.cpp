@@ -2,6 +2,7 @@
 // time of day, shifted by any 32-bit number of days. It never fails and never writes past its area.
 #include "dates/Calendar.h"
 #include "dates/DateFormat.h"
+#include "dates/LocaleSettings.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -21,9 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const DateTimeValue value = ShiftByDays(today, days);
     const std::string format(reinterpret_cast<const char*>(data + 8), size - 8);
     // The ISO stage may lengthen the format; what is rendered is cut to the area.
-    if (RenderDateFormat(format, value, DateFormatLocale{DateLocaleSettings, Os::UserLocale()}).size() >
-        FormatBufferLimit)
+    const TDateLocaleSettings settings;
+    const DateFormatLocale locale{settings, Os::UserLocale()};
+    if (RenderDateFormat(format, value, locale).size() > FormatBufferLimit)
         std::abort();
-    (void)FormatDateText(format, value);
+    (void)FormatDateText(format, value, locale);
     return 0;
 }

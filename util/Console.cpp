@@ -2,7 +2,6 @@
 
 #include "os/OsServices.h"
 #include "util/Exceptions.h"
-#include "util/RunFlags.h"
 
 #include <algorithm>
 
@@ -38,7 +37,7 @@ void TConsole::WriteLine(std::string_view text) {
 }
 
 void TConsole::WriteProgressLine(std::string_view text) {
-    if (!QuietMode)
+    if (!Quiet)
         WriteLine(text);
 }
 

@@ -12,8 +12,9 @@
 class TConsole {
 public:
     // Lines go to `streams`; a stream that cannot be written raises EInOutError ("I/O error writing to
-    // standard output: <system text>").
-    explicit TConsole(const Os::ConsoleService& streams = Os::RealConsole()) : Streams(streams) {}
+    // standard output: <system text>"). A quiet console ("-quiet") leaves out the progress lines.
+    explicit TConsole(const Os::ConsoleService& streams = Os::RealConsole(), bool quiet = false)
+        : Streams(streams), Quiet(quiet) {}
 
     // The secret values to hide. A line is masked when it goes out, with every value known by then.
     TSecretMask& Secrets() { return SecretValues; }
@@ -21,7 +22,7 @@ public:
 
     // One line on standard output.
     void WriteLine(std::string_view text);
-    // One line on standard output unless QuietMode is set.
+    // One line on standard output unless the console is quiet.
     void WriteProgressLine(std::string_view text);
     // One line on standard error, after the lines held back.
     void WriteErrorStreamLine(std::string_view text);
@@ -37,6 +38,7 @@ private:
 
     const Os::ConsoleService& Streams;
     TSecretMask SecretValues;
+    bool Quiet;
     bool Holding = false;
     // The lines held back as handed over, unmasked, one after another in pieces of about a mebibyte:
     // many lines may wait, and pieces never need to move as they grow.

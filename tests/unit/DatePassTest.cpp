@@ -1,4 +1,5 @@
 #include "dates/DatePass.h"
+#include "dates/LocaleSettings.h"
 #include "util/Exceptions.h"
 
 #include <gtest/gtest.h>
@@ -11,9 +12,12 @@ namespace {
 // The clock of the worked examples: 2008-03-14 09:05:07.042.
 const DateClock FixedClock = [] { return Os::LocalTime{2008, 3, 14, 9, 5, 7, 42}; };
 
-std::string Expand(std::string_view text, const DateClock& clock = FixedClock) {
+const TDateLocaleSettings UsEnglish;
+
+std::string Expand(std::string_view text, const DateClock& clock = FixedClock,
+                   const TDateLocaleSettings& settings = UsEnglish) {
     std::string out = "kept|";
-    ExpandDatePlaceholders(text, out, clock);
+    ExpandDatePlaceholders(text, out, TDateContext{clock, DateFormatLocale{settings, Os::UserLocale()}});
     EXPECT_EQ(out.substr(0, 5), "kept|") << "the pass appends";
     return out.substr(5);
 }
@@ -131,6 +135,17 @@ TEST(DatePass, ShiftsKeepTheTimeOfDayBeforeValueZero) {
     EXPECT_EQ(Expand("${dt-45002:yyyy-mm-dd hh:nn}|${dt-45000:yyyy-mm-dd hh:nn}", evening),
               "1899-12-28 18:00|1899-12-30 18:00");
     EXPECT_EQ(Expand("${dt-738593:yyyy-mm-dd hh:nn e iiii-ww fff}", evening), "0001-01-01 18:00 1 1-01 001");
+}
+
+// The pass writes with the settings it is handed, not with any of the process's own.
+TEST(DatePass, WritesWithTheLocaleSettingsItIsGiven) {
+    TDateLocaleSettings german;
+    german.MonthFullNames[3] = "M\xE4rz";
+    german.WeekdayShortNames[6] = "Fr";
+    german.DateSeparatorChar = '.';
+    german.ShortDatePattern = "dd/mm/yyyy";
+    EXPECT_EQ(Expand("${dt:ddd d mmmm} ${dt:ddddd}", FixedClock, german), "Fr 14 M\xE4rz 14.03.2008");
+    EXPECT_EQ(Expand("${dt:ddd d mmmm} ${dt:ddddd}"), "Fri 14 March 3/14/08");
 }
 
 } // namespace

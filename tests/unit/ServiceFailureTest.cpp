@@ -1,10 +1,10 @@
 // What the engine, the console and the driver do when a file, the environment or a console stream fails,
 // driven through fake services: the message, and that the target stays as it was.
+#include "EngineForTests.h"
 #include "FakeServices.h"
 
 #include "app/DefinitionList.h"
 #include "app/UGlobals.h"
-#include "engine/UTTemplateEngine.h"
 #include "util/Console.h"
 #include "util/Exceptions.h"
 #include "util/TextRoutines.h"
@@ -66,7 +66,7 @@ protected:
     }
 
     FakeServices fake;
-    TTemplateEngine engine{TEngineOptions{}, SystemDateClock(), fake.Services()};
+    TTestEngine engine{TEngineOptions{}, SystemDateClock(), fake.Services()};
 };
 
 TEST_F(Generation, GoesThroughTheServicesItIsGiven) {
@@ -208,7 +208,7 @@ TEST(EnvironmentService, DefinitionsComeFromTheEnvironmentGiven) {
     FakeServices fake;
     fake.environment.entries = {"A=1", "B=%A%x", "C=%A%", "=C:=hidden"};
     fake.environment.unexpandable = {"C=%A%"}; // too long to expand: the entry stays as it is
-    TTemplateEngine engine{TEngineOptions{}, SystemDateClock(), fake.Services()};
+    TTestEngine engine{TEngineOptions{}, SystemDateClock(), fake.Services()};
     engine.LoadEnvironment("env");
     EXPECT_EQ(engine.DefinitionCount(), 3u);
     EXPECT_EQ(engine.ExpandText("${env.a}|${env.b}|${env.c}"), "1|1x|%A%");
@@ -218,7 +218,7 @@ TEST(EnvironmentService, TheDefinitionListIsReadFromTheEnvironmentAndFilesGiven)
     FakeServices fake;
     fake.environment.entries = {"DIR=conf", "FILLVAR=-Dp=%DIR%/p.txt;-Ee"};
     fake.files.stored["conf/p.txt"] = "k=v\n";
-    TTemplateEngine engine{TEngineOptions{}, SystemDateClock(), fake.Services()};
+    TTestEngine engine{TEngineOptions{}, SystemDateClock(), fake.Services()};
     LoadDefinitionList(engine, fake.environment);
     EXPECT_EQ(engine.ExpandText("${p.k}|${e.dir}"), "v|conf");
     EXPECT_EQ(fake.console.out.bytes, "\r\nAdding definitions \"p\" from \"conf/p.txt\"\r\n"
@@ -230,7 +230,7 @@ TEST(FileService, ADefinitionFileThatFailsMidReadIsNamed) {
     fake.files.stored["p.txt"] = "a=1\nb=2\n";
     fake.files.pieceSize = 4;
     fake.files.readFailures["p.txt"] = {1, AccessDenied};
-    TTemplateEngine engine{TEngineOptions{}, SystemDateClock(), fake.Services()};
+    TTestEngine engine{TEngineOptions{}, SystemDateClock(), fake.Services()};
     EXPECT_EQ(Raised([&] { engine.LoadDefinitionFile("p", "p.txt"); }),
               "EFOpenError: Cannot open file \"/fake/p.txt\". " + TrimmedErrorText(AccessDenied));
     EXPECT_EQ(engine.DefinitionCount(), 0u);

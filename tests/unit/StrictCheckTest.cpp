@@ -1,7 +1,6 @@
 #include "engine/StrictCheck.h"
-#include "engine/UTTemplateEngine.h"
+#include "EngineForTests.h"
 #include "util/Exceptions.h"
-#include "util/RunFlags.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +43,7 @@ TEST(StrictFindings, NameTheFirstByLineThenPositionAndCountAll) {
 class StrictEngine : public testing::Test {
 protected:
     std::filesystem::path folder = std::filesystem::temp_directory_path() / "fillvar-strict-test";
-    TTemplateEngine engine{[] { return Os::LocalTime{2008, 3, 14, 9, 5, 7, 0}; }};
+    TTestEngine engine{[] { return Os::LocalTime{2008, 3, 14, 9, 5, 7, 0}; }};
 
     void SetUp() override {
         std::filesystem::create_directories(folder);
@@ -82,9 +81,11 @@ TEST_F(StrictEngine, RefusesUnfilledPlaceholdersOfLoadedPrefixesOnly) {
     };
     for (const auto& [text, refusal] : cases)
         EXPECT_EQ(Refused(text), refusal) << text;
-    NoDateMode = true; // date placeholders stay, so none fails
-    EXPECT_EQ(Refused("${dt+99999999999:yyyy}"), "");
-    NoDateMode = false;
+    // -nodate: date placeholders stay, so none fails.
+    TTestEngine noDate(TEngineOptions{.NoDate = true});
+    TStrictFindings findings;
+    EXPECT_EQ(noDate.ExpandText("${dt+99999999999:yyyy}", nullptr, &findings), "${dt+99999999999:yyyy}");
+    EXPECT_EQ(Refusal(findings), "");
 }
 
 TEST_F(StrictEngine, ExpandsAsWithoutStrict) {

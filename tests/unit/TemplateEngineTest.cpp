@@ -1,7 +1,6 @@
-#include "engine/UTTemplateEngine.h"
+#include "EngineForTests.h"
 #include "os/OsServices.h"
 #include "util/Exceptions.h"
-#include "util/RunFlags.h"
 #include "util/TextRoutines.h"
 
 #include <gtest/gtest.h>
@@ -14,17 +13,6 @@
 
 namespace {
 
-// Sets run flags for one test and puts them back afterwards.
-class FlagsGuard {
-public:
-    FlagsGuard(bool debug, bool test, bool quiet) {
-        DebugMode = debug;
-        TestMode = test;
-        QuietMode = quiet;
-    }
-    ~FlagsGuard() { DebugMode = TestMode = QuietMode = false; }
-};
-
 std::string Listing(TTemplateEngine& engine, const std::string& key, const std::string& value) {
     testing::internal::CaptureStdout();
     engine.AddDefinition(key, value);
@@ -32,27 +20,19 @@ std::string Listing(TTemplateEngine& engine, const std::string& key, const std::
 }
 
 TEST(TemplateEngine, ListsDefinitionsOnlyInDebugOrTestMode) {
-    TTemplateEngine engine;
-    {
-        FlagsGuard flags(false, false, false);
-        EXPECT_EQ(Listing(engine, "a.quiet", "1"), "");
-    }
-    {
-        FlagsGuard flags(true, false, false);
-        EXPECT_EQ(Listing(engine, "db.name", "orders"),
-                  "Adding db.name" + std::string(35, ' ') + " : orders\r\n");
-    }
-    {
-        FlagsGuard flags(false, true, true); // quiet does not hide the listing
-        const std::string key42(42, 'k');
-        EXPECT_EQ(Listing(engine, key42, "v"), "Adding " + key42 + " : v\r\n");
-        EXPECT_EQ(Listing(engine, "x." + key42, ""), "Adding x." + key42 + " : \r\n");
-    }
+    TTestEngine plain;
+    EXPECT_EQ(Listing(plain, "a.quiet", "1"), "");
+    TTestEngine debug(TEngineOptions{.Debug = true});
+    EXPECT_EQ(Listing(debug, "db.name", "orders"), "Adding db.name" + std::string(35, ' ') + " : orders\r\n");
+    TTestEngine test(TEngineOptions{.Test = true}, SystemDateClock(), Os::RealServices(),
+                     Quiet); // quiet does not hide it
+    const std::string key42(42, 'k');
+    EXPECT_EQ(Listing(test, key42, "v"), "Adding " + key42 + " : v\r\n");
+    EXPECT_EQ(Listing(test, "x." + key42, ""), "Adding x." + key42 + " : \r\n");
 }
 
 TEST(TemplateEngine, SecretValuesAreHiddenInListingsButUsedWhole) {
-    FlagsGuard flags(true, false, false);
-    TTemplateEngine engine;
+    TTestEngine engine(TEngineOptions{.Debug = true});
     const auto listed = [](const std::string& key, const std::string& value) {
         return "Adding " + PadRight(key, 42) + " : " + value + "\r\n";
     };
@@ -75,8 +55,7 @@ TEST(TemplateEngine, SecretValuesAreHiddenInListingsButUsedWhole) {
 }
 
 TEST(TemplateEngine, SecretsAreKnownWithoutAnyListing) {
-    FlagsGuard flags(false, false, false);
-    TTemplateEngine engine;
+    TTestEngine engine;
     engine.AddDefinition("app.signing_key", "k3y-value");
     engine.AddDefinition("app.name", "k3y-value-2");
     engine.AddSecretReferences("%APP_TOKEN%", {"APP_TOKEN=t0k3n", "OTHER=other"});
@@ -84,7 +63,7 @@ TEST(TemplateEngine, SecretsAreKnownWithoutAnyListing) {
 }
 
 TEST(TemplateEngine, DuplicateKeysDifferingInCaseAreRefused) {
-    TTemplateEngine engine;
+    TTestEngine engine;
     engine.AddDefinition("a.B", "1");
     try {
         engine.AddDefinition("A.b", "2");
@@ -110,7 +89,7 @@ TEST(TemplateEngine, KeyIndexAgreesWithLinearSearchUnderAUtf8Locale) {
     const std::vector<std::string> probes = {"DB.NAME", "p.ärger",  "P.STRASSE", "p.ωMEGA",  "p.X\xff",
                                              "p.x\xfe", "p.ärger ", "p.i",       "p.İ",      "q.name",
                                              "app.key", "APP.KEY",  "App.Key",   foldedOmega};
-    TTemplateEngine engine;
+    TTestEngine engine;
     for (const std::string& key : stored)
         engine.AddDefinition(key, "[" + key + "]");
     for (const std::string& probe : probes) {
@@ -140,7 +119,7 @@ protected:
 };
 
 TEST_F(DefinitionFiles, LoadsNameValueLinesUnderThePrefix) {
-    TTemplateEngine engine;
+    TTestEngine engine;
     engine.LoadDefinitionFile("db", Write("name = orders\n"
                                           "#x=1\n"
                                           "   #y=2\n"
@@ -159,19 +138,19 @@ TEST_F(DefinitionFiles, LoadsNameValueLinesUnderThePrefix) {
 }
 
 TEST_F(DefinitionFiles, ByteOrderMarkStaysInTheFirstName) {
-    TTemplateEngine engine;
+    TTestEngine engine;
     engine.LoadDefinitionFile("p", Write("\xEF\xBB\xBF#c=1\n"));
     EXPECT_EQ(engine.ExpandText("${p.\xEF\xBB\xBF#c}"), "1");
 }
 
 TEST_F(DefinitionFiles, ValueIsCutTo65535CharactersBeforeTrimming) {
-    TTemplateEngine engine;
+    TTestEngine engine;
     engine.LoadDefinitionFile("p", Write("v=" + std::string(65534, 'a') + "bc \n"));
     EXPECT_EQ(engine.ExpandText("${p.v}"), std::string(65534, 'a') + "b");
 }
 
 TEST_F(DefinitionFiles, MissingFileOrFolderDoesNotExist) {
-    TTemplateEngine engine;
+    TTestEngine engine;
     const std::vector<std::string> names = {(folder / "none.txt").string(), folder.string(), ""};
     for (const std::string& name : names) {
         try {
@@ -184,7 +163,7 @@ TEST_F(DefinitionFiles, MissingFileOrFolderDoesNotExist) {
 }
 
 TEST_F(DefinitionFiles, SameNameTwiceFailsAfterTheFirstIsAdded) {
-    TTemplateEngine engine;
+    TTestEngine engine;
     try {
         engine.LoadDefinitionFile("db", Write("Name=1\nname=2\n"));
         FAIL() << "no exception";
@@ -200,12 +179,16 @@ namespace {
 
 // The key pass runs first, so definitions can form, hold or shadow date placeholders.
 TEST(TemplateEngine, DatePassRunsOnTheKeyPassResultWithTheEnginesClock) {
-    TTemplateEngine engine([] { return Os::LocalTime{2008, 3, 14, 9, 5, 7, 500}; });
-    engine.AddDefinition("app.stamp", "build ${dt:yyyymmdd}");
-    engine.AddDefinition("fmt.day", "yyyy-mm-dd");
-    engine.AddDefinition("off.back", "-7");
-    engine.AddDefinition("p.fmt", ":yyyy");
-    engine.AddDefinition("dt:x.y", "key wins");
+    const DateClock clock = [] { return Os::LocalTime{2008, 3, 14, 9, 5, 7, 500}; };
+    TTestEngine engine(clock);
+    TTestEngine noDate(TEngineOptions{.NoDate = true}, clock);
+    for (TTestEngine* each : {&engine, &noDate}) {
+        each->AddDefinition("app.stamp", "build ${dt:yyyymmdd}");
+        each->AddDefinition("fmt.day", "yyyy-mm-dd");
+        each->AddDefinition("off.back", "-7");
+        each->AddDefinition("p.fmt", ":yyyy");
+        each->AddDefinition("dt:x.y", "key wins");
+    }
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"${app.stamp}", "build 20080314"},
         {"${dt:${fmt.day}}", "2008-03-14"},
@@ -216,9 +199,9 @@ TEST(TemplateEngine, DatePassRunsOnTheKeyPassResultWithTheEnginesClock) {
     };
     for (const auto& [text, expected] : cases)
         EXPECT_EQ(engine.ExpandText(text), expected) << text;
-    NoDateMode = true;
-    EXPECT_EQ(engine.ExpandText("${app.stamp}"), "build ${dt:yyyymmdd}");
-    NoDateMode = false;
+    // -nodate: the key pass alone.
+    EXPECT_EQ(noDate.ExpandText("${app.stamp}"), "build ${dt:yyyymmdd}");
+    EXPECT_EQ(noDate.ExpandText("${dt:${fmt.day}}"), "${dt:yyyy-mm-dd}");
 }
 
 } // namespace
@@ -227,7 +210,7 @@ namespace {
 
 // Thousands of keys take the indexes through many growths; each stays findable in any case.
 TEST(TemplateEngine, ManyKeysStayFindableAndUnique) {
-    TTemplateEngine engine;
+    TTestEngine engine;
     for (int i = 0; i < 5000; ++i)
         engine.AddDefinition("k.Name" + std::to_string(i), std::to_string(i));
     for (int i = 0; i < 5000; i += 7) {

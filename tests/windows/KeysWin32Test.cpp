@@ -1,6 +1,6 @@
 // Key comparison through CompareStringA, and the sort-key index form that must agree with it.
-#include "engine/UTTemplateEngine.h"
 #include "os/OsServices.h"
+#include "tests/unit/EngineForTests.h"
 #include "util/Exceptions.h"
 
 #include <gtest/gtest.h>
@@ -77,7 +77,7 @@ TEST(KeysWin32, SortKeyFormIsEqualExactlyWhenCompareStringSaysEqual) {
 
 TEST(KeysWin32, EngineFindsKeysThatDifferOnlyInCase) {
     RequireWesternCodePage();
-    TTemplateEngine engine;
+    TTestEngine engine;
     engine.AddDefinition("p.\xC4rger", "found");
     engine.AddDefinition("db.Name", "orders");
     EXPECT_EQ(engine.ExpandText("${DB.NAME} ${p.\xE4RGER} ${p.argér}"), "orders found ${p.argér}");

@@ -1,0 +1,92 @@
+#include "app/Configuration.h"
+
+#include "app/DefinitionList.h"
+#include "engine/UTTemplateEngine.h"
+#include "util/Console.h"
+#include "util/Exceptions.h"
+
+namespace {
+
+// An option of the first pass: a run flag or an option the engine takes.
+struct FlagOption {
+    const char* name;
+    void (*set)(TConfiguration& configuration);
+};
+
+// The first-pass option an argument names, compared whole and exactly; null for any other argument.
+const FlagOption* FlagOptionOf(const std::string& argument) {
+    static constexpr FlagOption Options[] = {
+        {"-debug", [](TConfiguration& c) { c.Engine.Debug = true; }},
+        {"-quiet", [](TConfiguration& c) { c.Quiet = true; }},
+        {"-test", [](TConfiguration& c) { c.Engine.Test = true; }},
+        {"-nodate", [](TConfiguration& c) { c.Engine.NoDate = true; }},
+        {"-strict", [](TConfiguration& c) { c.Engine.Strict = true; }},
+        {"-lf", [](TConfiguration& c) { c.Engine.LfLineEnds = true; }},
+    };
+    for (const FlagOption& option : Options)
+        if (argument == option.name)
+            return &option;
+    return nullptr;
+}
+
+void TakePositional(const Os::FileService& files, const std::string& argument, int& positionalCount,
+                    TConfiguration& configuration) {
+    ++positionalCount;
+    if (positionalCount == 1) {
+        configuration.InputFileName = argument;
+        if (!configuration.Engine.Test && !files.IsExistingFile(argument))
+            throw Exception("File " + argument + " does not exist!");
+    } else if (positionalCount == 2) {
+        configuration.OutputFileName = argument;
+    } else {
+        throw Exception("Too many command-line filenames specified (" + argument + ")");
+    }
+}
+
+void TakeArgument(TTemplateEngine& engine, const Os::Services& services, const std::string& argument,
+                  int& positionalCount, TConfiguration& configuration) {
+    const std::string head = argument.substr(0, 2);
+    if (FlagOptionOf(argument) != nullptr) {
+        return; // taken in the first pass
+    } else if (head == "-E" || head == "-D") {
+        LoadDefinitionItem(engine, argument, TItemOrigin::CommandLine);
+    } else if (head == "-C") {
+        configuration.CommandMode = true;
+        configuration.CommandTemplate = argument.substr(2);
+    } else {
+        TakePositional(services.files, argument, positionalCount, configuration);
+    }
+}
+
+} // namespace
+
+TConfiguration ReadRunFlags(const std::vector<std::string>& arguments) {
+    TConfiguration flags;
+    for (const std::string& argument : arguments)
+        if (const FlagOption* option = FlagOptionOf(argument))
+            option->set(flags);
+    return flags;
+}
+
+TConfiguration LoadConfiguration(TTemplateEngine& engine, const Os::Services& services,
+                                 const std::vector<std::string>& arguments, TConfiguration configuration) {
+    // A value listed early may hold a secret that a later definition names: lines wait until all are in.
+    TConsole& console = engine.Console();
+    console.HoldLines();
+    try {
+        int positionalCount = 0;
+        for (const std::string& argument : arguments)
+            TakeArgument(engine, services, argument, positionalCount, configuration);
+
+        if (configuration.CommandMode && positionalCount > 0)
+            throw Exception("Cannot specify command-line execution and input/output files at the same time");
+        LoadDefinitionList(engine, services.environment);
+    } catch (...) {
+        console.ReleaseLines(); // what came before a failure is written before its error line
+        throw;
+    }
+    console.ReleaseLines();
+    console.WriteProgressLine("Finished loading " + std::to_string(engine.DefinitionCount()) +
+                              " definitions");
+    return configuration;
+}
