@@ -24,13 +24,28 @@ Os::ErrorCode WriteAll(int descriptor, std::string_view bytes) {
     }
     return 0;
 }
+
+// Takes the user's locale for the categories Fillvar reads: LC_CTYPE (key case folding, character
+// sets), LC_TIME (date names and formats) and LC_MESSAGES (system error texts). Loading all of them
+// cost a small template's run an eighth of its instructions. As with LC_ALL, the settings are taken
+// whole or not at all: if one of them cannot be loaded, all three stay "C".
+void TakeUserLocale() {
+    constexpr int Categories[] = {LC_CTYPE, LC_TIME, LC_MESSAGES};
+    for (const int category : Categories) {
+        if (std::setlocale(category, "") != nullptr)
+            continue;
+        for (const int taken : Categories)
+            std::setlocale(taken, "C");
+        return;
+    }
+}
 } // namespace
 
 namespace Os {
 
 void StartProcess(int argc, char** argv) {
     Arguments.assign(argv, argv + argc);
-    std::setlocale(LC_ALL, "");
+    TakeUserLocale();
     // A closed pipe or the file-size limit must fail the write, not kill the process unannounced.
     PosixSignals::SetStartDispositions();
 }
