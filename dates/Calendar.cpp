@@ -7,11 +7,16 @@
 
 namespace CalendarMath {
 
+// Adding and taking away 2^52 leaves no bits below the units, and the addition rounds as the processor
+// does by default: to nearest, ties to even. Done here rather than by the maths library, which the
+// program then need not load at start-up.
 double RoundHalfEven(double x) {
-    const double nearest = std::round(x); // ties away from zero
-    if (std::fabs(x - nearest) == 0.5)
-        return 2.0 * std::round(x / 2.0);
-    return nearest;
+    constexpr double Shift = 4503599627370496.0; // 2^52: from there on, every double is whole
+    if (!(std::fabs(x) < Shift))
+        return x; // whole already, infinite or not a number
+    // Kept in a variable, so it is rounded to a double even where sums are held wider.
+    const double shifted = std::fabs(x) + Shift;
+    return std::copysign(shifted - Shift, x);
 }
 
 std::int64_t TruncToInt64(double x) {
