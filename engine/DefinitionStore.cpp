@@ -35,7 +35,7 @@ std::uint64_t Mix(std::uint64_t hash, std::uint64_t word) {
 // A key is hashed a word of 8 bytes at a time, its last word overlapping the one before: most keys
 // take one or two steps. The top half, where the index takes its tags and home slots from, depends on
 // every byte.
-std::uint64_t HashOf(std::string_view text) {
+inline std::uint64_t HashOf(std::string_view text) {
     const char* at = text.data();
     std::size_t left = text.size();
     std::uint64_t hash = (left + 1) * Multiplier;
@@ -52,6 +52,25 @@ std::uint64_t HashOf(std::string_view text) {
         hash = Mix(hash, byte(0) | (byte(left / 2) << 8) | (byte(left - 1) << 16));
     }
     return hash * Multiplier;
+}
+
+// The same bytes: keys are short, so two overlapping word loads compare most of them without a call.
+inline bool SameText(std::string_view a, std::string_view b) {
+    const std::size_t size = a.size();
+    if (size != b.size())
+        return false;
+    if (size > 16)
+        return std::memcmp(a.data(), b.data(), size) == 0;
+    if (size >= 8)
+        return ((Load64(a.data()) ^ Load64(b.data())) |
+                (Load64(a.data() + size - 8) ^ Load64(b.data() + size - 8))) == 0;
+    if (size >= 4)
+        return ((Load32(a.data()) ^ Load32(b.data())) |
+                (Load32(a.data() + size - 4) ^ Load32(b.data() + size - 4))) == 0;
+    for (std::size_t at = 0; at < size; ++at)
+        if (a[at] != b[at])
+            return false;
+    return true;
 }
 
 std::uint32_t TagOf(std::uint64_t hash) {
@@ -153,24 +172,6 @@ void TDefinitionStore::Reserve(std::size_t count, std::size_t bytes) {
     ExactIndex.Reserve(Entries.size() + count);
 }
 
-std::string_view TDefinitionStore::Key(std::size_t index) const {
-    const Entry& entry = Entries[index];
-    return std::string_view(Text).substr(entry.offset, entry.keyLength);
-}
-
-std::string_view TDefinitionStore::Value(std::size_t index) const {
-    const Entry& entry = Entries[index];
-    return std::string_view(Text).substr(std::size_t{entry.offset} + entry.keyLength, entry.valueLength);
-}
-
-std::string_view TDefinitionStore::FoldedKey(std::size_t index) const {
-    const Entry& entry = Entries[index];
-    if (entry.keyFolded)
-        return Key(index);
-    return std::string_view(Text).substr(std::size_t{entry.offset} + entry.keyLength + entry.valueLength,
-                                         entry.foldedLength);
-}
-
 TDefinitionKey TDefinitionStore::PrepareKey(std::string key) const {
     TDefinitionKey prepared;
     prepared.folded = Os::FoldedKey(key);
@@ -212,10 +213,11 @@ std::ptrdiff_t TDefinitionStore::Find(std::string_view key) const {
     // The entry whose folded key is this key as written: the answer when its key is the same text, or
     // when this key is its own folded form.
     const std::ptrdiff_t asFolded =
-        FoldedIndex.Find(hash, [&](std::size_t entry) { return FoldedKey(entry) == key; });
+        FoldedIndex.Find(hash, [&](std::size_t entry) { return SameText(FoldedKey(entry), key); });
     if (asFolded >= 0 && Entries[static_cast<std::size_t>(asFolded)].keyFolded)
         return asFolded;
-    const std::ptrdiff_t exact = ExactIndex.Find(hash, [&](std::size_t entry) { return Key(entry) == key; });
+    const std::ptrdiff_t exact =
+        ExactIndex.Find(hash, [&](std::size_t entry) { return SameText(Key(entry), key); });
     if (exact >= 0)
         return exact;
     const std::string folded = Os::FoldedKey(key);

@@ -37,8 +37,15 @@ public:
     // The index of the entry whose key is equal to `key`, or -1.
     std::ptrdiff_t Find(std::string_view key) const;
     std::size_t Count() const { return Entries.size(); }
-    std::string_view Key(std::size_t index) const;
-    std::string_view Value(std::size_t index) const;
+    // Defined here: every placeholder filled takes the value, and every lookup compares a key.
+    std::string_view Key(std::size_t index) const {
+        const Entry& entry = Entries[index];
+        return std::string_view(Text.data() + entry.offset, entry.keyLength);
+    }
+    std::string_view Value(std::size_t index) const {
+        const Entry& entry = Entries[index];
+        return std::string_view(Text.data() + entry.offset + entry.keyLength, entry.valueLength);
+    }
     // True when the entry was added as a secret.
     bool HoldsSecret(std::size_t index) const { return Entries[index].secret; }
 
@@ -83,7 +90,13 @@ private:
         std::uint32_t foldedLength : 31 = 0;
         std::uint32_t keyFolded : 1 = 0; // the key is its own folded form, which is not stored again
     };
-    std::string_view FoldedKey(std::size_t index) const;
+    std::string_view FoldedKey(std::size_t index) const {
+        const Entry& entry = Entries[index];
+        if (entry.keyFolded)
+            return Key(index);
+        return std::string_view(Text.data() + entry.offset + entry.keyLength + entry.valueLength,
+                                entry.foldedLength);
+    }
 
     std::string Text;
     std::vector<Entry> Entries;

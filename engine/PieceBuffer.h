@@ -33,10 +33,13 @@ public:
     void Clear() { Used = 0; }
 
 private:
-    // Most runs are shorter than 16 bytes: two overlapping word copies each, without a call.
+    // Most runs are shorter than 32 bytes: two overlapping copies each, without a call.
     static void Copy(char* to, const char* from, std::size_t count) {
-        if (count > 16) {
+        if (count > 32) {
             std::memcpy(to, from, count);
+        } else if (count >= 16) {
+            CopyWord<16>(to, from);
+            CopyWord<16>(to + count - 16, from + count - 16);
         } else if (count >= 8) {
             CopyWord<8>(to, from);
             CopyWord<8>(to + count - 8, from + count - 8);

@@ -8,6 +8,7 @@
 #include "util/SecretMask.h"
 #include "util/TextRoutines.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -48,19 +49,26 @@ const char* FindDollar(const char* from, const char* end) {
     return found != nullptr ? static_cast<const char*>(found) : end;
 }
 
-// True when one of the eight bytes of `word` is zero.
-bool HasZeroByte(std::uint64_t word) {
-    return ((word - 0x0101010101010101ULL) & ~word & 0x8080808080808080ULL) != 0;
+// The high bit of each zero byte of `word`, and perhaps of bytes after the first zero byte: the lowest
+// bit set is always the first zero byte's.
+std::uint64_t ZeroBytes(std::uint64_t word) {
+    return (word - 0x0101010101010101ULL) & ~word & 0x8080808080808080ULL;
 }
 
 // The "}" that ends a key placeholder whose run starts at `run`; null when the run meets "{" or `end`.
-// Eight bytes at a time while no brace is among them: a key is a few words long.
+// Eight bytes at a time: the first brace among them is found from the lowest bit that marks one.
 const char* ClosingBrace(const char* run, const char* end) {
-    for (; end - run >= 8; run += 8) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, run, sizeof word);
-        if (HasZeroByte(word ^ 0x7B7B7B7B7B7B7B7BULL) || HasZeroByte(word ^ 0x7D7D7D7D7D7D7D7DULL))
-            break;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; end - run >= 8; run += 8) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, run, sizeof word);
+            const std::uint64_t braces =
+                ZeroBytes(word ^ 0x7B7B7B7B7B7B7B7BULL) | ZeroBytes(word ^ 0x7D7D7D7D7D7D7D7DULL);
+            if (braces != 0) {
+                const char* brace = run + std::countr_zero(braces) / 8;
+                return *brace == '}' ? brace : nullptr;
+            }
+        }
     }
     for (; run < end; ++run) {
         if (*run == '}')
