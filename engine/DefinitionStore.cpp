@@ -158,18 +158,26 @@ void TDefinitionStore::THashIndex::Place(Slot slot) {
 
 void TDefinitionStore::Reserve(std::size_t count, std::size_t bytes) {
     // The room is a guess from a file's size, which blank lines or a hole in a sparse file can make far
-    // more than its definitions take. A guess beyond an eighth of the address space (in a 32-bit
-    // process) is not taken: the store then grows as it fills.
-    if (2 * std::uint64_t{bytes} + std::uint64_t{count} * RoomPerEntry > SIZE_MAX / 8)
+    // more than its definitions take. A guess beyond an eighth of the address space (512 MB in a 32-bit
+    // process) is not taken, nor one the allocator cannot give: the store then grows as it fills, and
+    // fails ("Out of memory") only if the definitions themselves do not fit.
+    constexpr std::uint64_t Limit = SIZE_MAX / 8;
+    count = std::min(count, MaxEntries); // the store never holds more
+    if (bytes > Limit / 4 || count > Limit / (2 * RoomPerEntry) ||
+        2 * std::uint64_t{bytes} + std::uint64_t{count} * RoomPerEntry > Limit)
         return;
-    // Twice the bytes leaves room for folded keys; room never written takes address space, not memory.
-    ReserveAtLeast(Text, Text.size() + 2 * bytes);
-    ReserveAtLeast(Entries, Entries.size() + count);
-    // Loading many definitions is bound by the first writes to this memory, one fault a page.
-    Os::PrefaultMemory(Text.data() + Text.size(), bytes);
-    Os::PrefaultMemory(Entries.data() + Entries.size(), count * sizeof(Entry));
-    FoldedIndex.Reserve(Entries.size() + count);
-    ExactIndex.Reserve(Entries.size() + count);
+    try {
+        // Twice the bytes leaves room for folded keys; room never written takes address space, not memory.
+        ReserveAtLeast(Text, Text.size() + 2 * bytes);
+        ReserveAtLeast(Entries, Entries.size() + count);
+        // Loading many definitions is bound by the first writes to this memory, one fault a page.
+        Os::PrefaultMemory(Text.data() + Text.size(), bytes);
+        Os::PrefaultMemory(Entries.data() + Entries.size(), count * sizeof(Entry));
+        FoldedIndex.Reserve(Entries.size() + count);
+        ExactIndex.Reserve(Entries.size() + count);
+    } catch (const std::bad_alloc&) {
+        // Only room was asked for: what the store holds is unchanged.
+    }
 }
 
 TDefinitionKey TDefinitionStore::PrepareKey(std::string key) const {

@@ -12,6 +12,7 @@ TEST(DefinitionStore, RoomBeyondTheAddressSpaceIsNotReserved) {
     TDefinitionStore store;
     store.Reserve(SIZE_MAX / 2, SIZE_MAX / 2);
     store.Reserve(1, SIZE_MAX / 3);
+    store.Reserve(SIZE_MAX / 8 + 1, 0); // its room in entries would wrap around 64 bits to nothing
     EXPECT_TRUE(store.Add(store.PrepareKey("k.x"), "1", false));
     EXPECT_FALSE(store.Add(store.PrepareKey("K.X"), "2", false));
     EXPECT_EQ(store.Find("k.X"), 0);
