@@ -13,35 +13,12 @@ void ThrowCannotOpen(const Os::FileService& files, const std::string& fileName, 
     throw EFOpenError(FileMessage(files, "Cannot open file", fileName, code));
 }
 
-std::string_view TLineJoiner::Add(std::string_view piece) {
-    Pending.erase(0, Given);
-    Given = 0;
-    if (NulSeen)
-        return {};
-    if (SkipLf && !piece.empty()) {
-        if (piece.front() == '\n')
-            piece.remove_prefix(1);
-        SkipLf = false;
-    }
-    if (const void* nul = std::memchr(piece.data(), '\0', piece.size())) {
-        piece = piece.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - piece.data()));
-        NulSeen = true;
-    }
-    // What was pending holds no line break, so the last one, if any, is in the new piece.
-    const std::size_t searchFrom = Pending.size();
-    Pending.append(piece);
-    std::size_t end = Pending.size();
-    if (NulSeen) {
-        Given = end;
-        return Pending;
-    }
-    while (end > searchFrom && Pending[end - 1] != '\n' && Pending[end - 1] != '\r')
-        --end;
-    if (end == searchFrom)
-        return {};
-    SkipLf = Pending[end - 1] == '\r' && end == Pending.size();
-    Given = end;
-    return std::string_view(Pending).substr(0, end);
+std::string_view TLineJoiner::BeforeNul(std::string_view piece) {
+    const void* nul = piece.empty() ? nullptr : std::memchr(piece.data(), '\0', piece.size());
+    if (nul == nullptr)
+        return piece;
+    NulSeen = true;
+    return piece.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - piece.data()));
 }
 
 std::vector<std::string> ReadLineFile(const std::string& fileName) {

@@ -49,22 +49,64 @@ template <class LineHandler> void ForEachLine(std::string_view content, LineHand
 }
 
 // Gathers content that arrives in pieces into runs of whole lines, so that ForEachLine over each run in
-// turn, then over the rest, gives the lines of the whole content.
+// turn, then over the rest, gives the lines of the whole content. Whole lines are given where they lie
+// in the piece; only a line cut by the piece's end is copied, to be finished by the next piece.
 class TLineJoiner {
 public:
-    // Takes the next piece; gives the lines it completes (a view valid until the next call).
-    std::string_view Add(std::string_view piece);
+    // Takes the next piece; calls `onRun(run)` for each run of lines it completes, none, one or two
+    // (a view valid during the call).
+    template <class RunHandler> void Add(std::string_view piece, RunHandler onRun);
     // True once a NUL has ended the content: Add has given all of it, later pieces count for nothing.
     bool Ended() const { return NulSeen; }
     // An unfinished last line, or nothing.
-    std::string_view Rest() const { return std::string_view(Pending).substr(Given); }
+    std::string_view Rest() const { return Pending; }
 
 private:
-    std::string Pending; // lines given already (the first `Given` bytes), then an unfinished line
-    std::size_t Given = 0;
+    // Cuts the content at a NUL, if the piece holds one.
+    std::string_view BeforeNul(std::string_view piece);
+
+    std::string Pending; // the start of a line that the next piece finishes
     bool SkipLf = false; // a run ended with CR, so an LF that starts the next piece belongs to it
     bool NulSeen = false;
 };
+
+template <class RunHandler> void TLineJoiner::Add(std::string_view piece, RunHandler onRun) {
+    if (NulSeen)
+        return;
+    if (SkipLf && !piece.empty()) {
+        if (piece.front() == '\n')
+            piece.remove_prefix(1);
+        SkipLf = false;
+    }
+    piece = BeforeNul(piece);
+    if (NulSeen) { // the content ends here, an unfinished last line with it
+        Pending.append(piece);
+        if (!Pending.empty())
+            onRun(std::string_view(Pending));
+        Pending.clear();
+        return;
+    }
+    std::size_t end = piece.size(); // after the piece's last line break
+    while (end > 0 && piece[end - 1] != '\n' && piece[end - 1] != '\r')
+        --end;
+    if (end == 0) {
+        Pending.append(piece);
+        return;
+    }
+    std::string_view lines = piece.substr(0, end);
+    SkipLf = piece[end - 1] == '\r' && end == piece.size();
+    if (!Pending.empty()) {
+        // The pending line ends at the first line break, a CR LF pair kept whole.
+        std::size_t first = lines.find_first_of("\r\n");
+        first += lines[first] == '\r' && first + 1 < lines.size() && lines[first + 1] == '\n' ? 2 : 1;
+        Pending.append(lines.substr(0, first));
+        onRun(std::string_view(Pending));
+        lines.remove_prefix(first);
+    }
+    if (!lines.empty())
+        onRun(lines);
+    Pending.assign(piece.substr(end));
+}
 
 // Calls `onLine(line)` for each line of a file as ForEachLine does for its whole content, holding no
 // more of the file than a piece and the line being read; raises EFOpenError.
@@ -72,7 +114,7 @@ template <class LineHandler>
 void ForEachFileLine(const Os::FileService& files, const std::string& fileName, LineHandler onLine) {
     TLineJoiner joiner;
     const Os::ErrorCode code = files.ReadFileInPieces(fileName, [&](std::string_view piece) {
-        ForEachLine(joiner.Add(piece), onLine);
+        joiner.Add(piece, [&](std::string_view run) { ForEachLine(run, onLine); });
         return !joiner.Ended();
     });
     if (code != 0)

@@ -206,9 +206,10 @@ void TTemplateEngine::GenerateFile(const std::string& inputFileName, const std::
     DateScratch scratch;
     TLineJoiner joiner;
     const Os::ErrorCode code = System.files.ReadFileInPieces(inputFileName, [&](std::string_view bytes) {
-        const std::string_view lines = joiner.Add(bytes);
-        if (!output.Failed())
-            ExpandLines(lines, lineEnd, piece, scratch, found);
+        joiner.Add(bytes, [&](std::string_view lines) {
+            if (!output.Failed())
+                ExpandLines(lines, lineEnd, piece, scratch, found);
+        });
         if (!findings && piece.Size() >= PieceSize) {
             output.Write(piece.View());
             piece.Clear();

@@ -20,7 +20,7 @@ void CheckPiecesGiveTheSameLines(std::string_view content) {
     const auto onLine = [&](std::string_view line) { pieces.emplace_back(line); };
     for (std::size_t at = 0; at < content.size();) {
         const std::size_t size = 1 + static_cast<unsigned char>(content[at]) % 7;
-        ForEachLine(joiner.Add(content.substr(at, size)), onLine);
+        joiner.Add(content.substr(at, size), [&](std::string_view run) { ForEachLine(run, onLine); });
         at += size;
     }
     ForEachLine(joiner.Rest(), onLine);

@@ -48,7 +48,7 @@ Lines SplitPieces(const std::vector<std::string_view>& pieces) {
     const auto onLine = [&](std::string_view line) { lines.emplace_back(line); };
     TLineJoiner joiner;
     for (std::string_view piece : pieces)
-        ForEachLine(joiner.Add(piece), onLine);
+        joiner.Add(piece, [&](std::string_view run) { ForEachLine(run, onLine); });
     ForEachLine(joiner.Rest(), onLine);
     return lines;
 }
