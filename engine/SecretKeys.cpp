@@ -3,6 +3,7 @@
 #include "util/TextRoutines.h"
 
 #include <array>
+#include <cstdint>
 
 namespace {
 
@@ -32,6 +33,21 @@ template <std::size_t N> bool IsOneOf(std::string_view word, const std::array<st
 constexpr std::array<std::string_view, 12> SecretWords = {
     "password", "passwd", "passphrase", "pass",        "pwd",    "pw",
     "secret",   "token",  "credential", "credentials", "apikey", "privatekey"};
+// The letters a secret word begins with, one bit each: most words of a key begin with none of them
+// and are passed over without comparing them with the list.
+constexpr std::uint32_t SecretInitials = [] {
+    std::uint32_t letters = 0;
+    for (std::string_view word : SecretWords)
+        letters |= 1u << (word.front() - 'a');
+    return letters;
+}();
+
+bool MayBeSecretWord(std::string_view word) {
+    const char first = AsciiLower(word.front());
+    return first >= 'a' && first <= 'z' && ((SecretInitials >> (first - 'a')) & 1u) != 0 &&
+           IsOneOf(word, SecretWords);
+}
+
 // The words after which "key" names a secret key.
 constexpr std::array<std::string_view, 8> KeyQualifiers = {"api",    "private",    "secret", "signing",
                                                            "access", "encryption", "master", "ssh"};
@@ -56,7 +72,7 @@ bool IsSecretKey(std::string_view key) {
             continue;
         }
         const std::string_view word = key.substr(at, WordLength(key, at));
-        if (IsOneOf(word, SecretWords) || (SameWord(word, "key") && IsOneOf(previous, KeyQualifiers)))
+        if (MayBeSecretWord(word) || (SameWord(word, "key") && IsOneOf(previous, KeyQualifiers)))
             return true;
         previous = word;
         at += word.size();
