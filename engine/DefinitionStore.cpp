@@ -158,10 +158,10 @@ void TDefinitionStore::THashIndex::Place(Slot slot) {
 
 void TDefinitionStore::Reserve(std::size_t count, std::size_t bytes) {
     // The room is a guess from a file's size, which blank lines or a hole in a sparse file can make far
-    // more than its definitions take. A guess beyond an eighth of the address space (512 MB in a 32-bit
-    // process) is not taken, nor one the allocator cannot give: the store then grows as it fills, and
-    // fails ("Out of memory") only if the definitions themselves do not fit.
-    constexpr std::uint64_t Limit = SIZE_MAX / 8;
+    // more than its definitions take. A guess beyond 4 GB or an eighth of the address space (512 MB in a
+    // 32-bit process) is not taken, nor one the allocator cannot give: the store then grows as it fills,
+    // and fails ("Out of memory") only if the definitions themselves do not fit.
+    constexpr std::uint64_t Limit = std::min<std::uint64_t>(SIZE_MAX / 8, std::uint64_t{1} << 32);
     count = std::min(count, MaxEntries); // the store never holds more
     if (bytes > Limit / 4 || count > Limit / (2 * RoomPerEntry) ||
         2 * std::uint64_t{bytes} + std::uint64_t{count} * RoomPerEntry > Limit)
