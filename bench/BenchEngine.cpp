@@ -1,7 +1,7 @@
 // Benchmarks of the hot paths: the placeholder scan, the key lookup, ExpandText and FormatDateText.
 #include "dates/DateFormat.h"
-#include "engine/PlaceholderScan.h"
 #include "tests/unit/EngineForTests.h"
+#include "util/PlaceholderScan.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "dates/DateFormat.h"
-#include "engine/PlaceholderScan.h"
 #include "os/OsServices.h"
+#include "util/PlaceholderScan.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "engine/PlaceholderScan.h"
+#include "util/PlaceholderScan.h"
 
 #include <cstring>
 

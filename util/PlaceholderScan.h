@@ -1,5 +1,6 @@
-// The placeholder scan shared by the key pass and the date pass: matches are found left to right in
-// the original text, never overlap, and replaced text is never searched again.
+// A placeholder scan: matches are found left to right in the original text, never overlap, and
+// replaced text is never searched again. The date pass scans with it; the key pass has a faster scanner
+// of its own, and FindKeyPlaceholder states that scanner's rule plainly for tests and benchmarks.
 #pragma once
 
 #include <cstddef>
