@@ -1,12 +1,17 @@
 // Key comparison on POSIX: characters decoded by the user's LC_CTYPE locale and compared by towlower;
 // bytes that do not decode compare as bytes.
 #include "os/OsServices.h"
-#include "util/TextRoutines.h"
 
 #include <cwchar>
 #include <cwctype>
 
 namespace {
+
+// ASCII letters fold by ASCII alone, whatever the locale. The layer keeps this one line of its own, as it
+// includes nothing from the folders above it.
+char AsciiLower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 // Appends the folded form of one key: each decoded character as its lower-case code in four bytes,
 // each undecodable byte as a marker and the byte, so distinct inputs never collide.
