@@ -1,6 +1,6 @@
 // The command-line splitter over any text: counting, fetching and splitting agree, with and without
 // double-byte characters.
-#include "util/CmdLineHelper.h"
+#include "os/CommandLine.h"
 
 #include <cstdint>
 #include <cstdlib>

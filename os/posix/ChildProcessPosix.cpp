@@ -1,7 +1,7 @@
 // Child processes on POSIX: the command line split by Fillvar's own rules and started without a shell.
+#include "os/CommandLine.h"
 #include "os/OsServices.h"
 #include "os/posix/SignalsPosix.h"
-#include "util/CmdLineHelper.h"
 
 #include <cerrno>
 #include <csignal>

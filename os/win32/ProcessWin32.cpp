@@ -1,6 +1,6 @@
 // The process on Windows: the raw command line split by Fillvar's own rules, console streams, exit.
+#include "os/CommandLine.h"
 #include "os/OsServices.h"
-#include "util/CmdLineHelper.h"
 
 #include <cstdio>
 #include <fcntl.h>

@@ -1,6 +1,6 @@
 // The -C test child on Windows: like tests/tools/TestChild.cpp, but it takes its arguments from its own
 // command line, split by Fillvar's rules, because that line is what Fillvar hands over on Windows.
-#include "util/CmdLineHelper.h"
+#include "os/CommandLine.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,5 +1,6 @@
 // Splitting one command-line text into arguments by Fillvar's rules for blanks, double quotes and
-// backslashes. Pure functions over the text, so every platform and test can use them.
+// backslashes: the Win32 layer reads its own command line so, the POSIX layer splits a -C line so.
+// Pure functions over the text, built on every platform, so tests and fuzzing run them anywhere.
 #pragma once
 
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "util/CmdLineHelper.h"
+#include "os/CommandLine.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "util/CmdLineHelper.h"
+#include "os/CommandLine.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +39,7 @@ const std::vector<SplitCase> SplitCases = {
      {"a", "b"}}, // every control character separates
 };
 
-TEST(CmdLineHelper, SplitsEveryRowOfTheTable) {
+TEST(CommandLine, SplitsEveryRowOfTheTable) {
     for (const SplitCase& row : SplitCases) {
         SCOPED_TRACE(row.commandLine);
         const int count = static_cast<int>(row.arguments.size());
@@ -54,12 +54,12 @@ TEST(CmdLineHelper, SplitsEveryRowOfTheTable) {
     }
 }
 
-TEST(CmdLineHelper, QuotedProgramPathIsOneArgument) {
+TEST(CommandLine, QuotedProgramPathIsOneArgument) {
     const char* line = "\"C:\\my tools\\fillvar.exe\" x";
     EXPECT_EQ(SplitCommandLine(line).front(), "C:\\my tools\\fillvar.exe");
 }
 
-TEST(CmdLineHelper, ScannerStepReportsLengthAndLeavesCursorOnSeparator) {
+TEST(CommandLine, ScannerStepReportsLengthAndLeavesCursorOnSeparator) {
     const char* text = "  ab\"c d\"e  rest";
     const char* cursor = text;
     std::size_t length = 99;
@@ -76,7 +76,7 @@ TEST(CmdLineHelper, ScannerStepReportsLengthAndLeavesCursorOnSeparator) {
     EXPECT_EQ(copyCursor, cursor);
 }
 
-TEST(CmdLineHelper, ScannerStepAtTheEndOrWithoutTextGivesFalse) {
+TEST(CommandLine, ScannerStepAtTheEndOrWithoutTextGivesFalse) {
     const char* blanks = "   ";
     const char* cursor = blanks;
     std::size_t length = 5;
@@ -90,7 +90,7 @@ TEST(CmdLineHelper, ScannerStepAtTheEndOrWithoutTextGivesFalse) {
     EXPECT_EQ(length, 0u);
 }
 
-TEST(CmdLineHelper, IndexZeroOrBelowGivesNothingFromTheText) {
+TEST(CommandLine, IndexZeroOrBelowGivesNothingFromTheText) {
     EXPECT_EQ(ArgumentText("fillvar a", 0), "");
     EXPECT_EQ(ArgumentText("fillvar a", -3), "");
 }
@@ -100,7 +100,7 @@ bool IsTestLeadByte(unsigned char c) {
     return c >= 0x81 && c <= 0x9F;
 }
 
-TEST(CmdLineHelper, SecondByteOfDoubleByteCharacterIsNeverAQuoteOrBackslash) {
+TEST(CommandLine, SecondByteOfDoubleByteCharacterIsNeverAQuoteOrBackslash) {
     // 0x81 '"' is one character: the quote inside it neither opens quoting nor ends anything.
     const std::string quoteTrail = "fillvar a\x81\"b c";
     EXPECT_EQ(ArgumentCount(quoteTrail.c_str(), IsTestLeadByte), 2);
