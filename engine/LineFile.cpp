@@ -1,6 +1,5 @@
 #include "engine/LineFile.h"
 
-#include "engine/OutputStream.h"
 #include "util/Exceptions.h"
 #include "util/TextRoutines.h"
 
@@ -19,21 +18,4 @@ std::string_view TLineJoiner::BeforeNul(std::string_view piece) {
         return piece;
     NulSeen = true;
     return piece.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - piece.data()));
-}
-
-std::vector<std::string> ReadLineFile(const std::string& fileName) {
-    std::vector<std::string> lines;
-    ForEachFileLine(Os::RealFiles(), fileName, [&lines](std::string_view line) { lines.emplace_back(line); });
-    return lines;
-}
-
-void WriteLineFile(const std::vector<std::string>& lines, const std::string& fileName) {
-    std::string text;
-    for (const std::string& line : lines) {
-        text += line;
-        text += "\r\n";
-    }
-    TOutputStream output(Os::RealFiles(), fileName);
-    output.Write(text);
-    output.Commit();
 }

@@ -1,11 +1,10 @@
-// Line files: read with CR LF, LF or CR ending a line and a NUL ending the content; written with CR LF
-// after every line.
+// Line files: CR LF, LF or CR ends a line and a NUL ends the content. Also the messages for a file that
+// cannot be opened or created.
 #pragma once
 
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "os/Services.h"
 
@@ -121,6 +120,3 @@ void ForEachFileLine(const Os::FileService& files, const std::string& fileName, 
         ThrowCannotOpen(files, fileName, code);
     ForEachLine(joiner.Rest(), onLine);
 }
-
-std::vector<std::string> ReadLineFile(const std::string& fileName);
-void WriteLineFile(const std::vector<std::string>& lines, const std::string& fileName);

@@ -1,4 +1,5 @@
 #include "engine/LineFile.h"
+#include "engine/OutputStream.h"
 #include "util/Exceptions.h"
 
 #include <gtest/gtest.h>
@@ -84,14 +85,26 @@ protected:
         std::ifstream in(Name(file), std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
+    // The lines of a file as the loaders read them.
+    Lines ReadLines(const std::string& name) const {
+        Lines lines;
+        ForEachFileLine(Os::RealFiles(), name, [&lines](std::string_view line) { lines.emplace_back(line); });
+        return lines;
+    }
 };
 
-TEST_F(LineFileOnDisk, WritesEveryLineWithCrLfAndReadsItBack) {
-    WriteLineFile({"a", "", "c"}, Name("out.txt"));
+// Written as output files are, then read back as definition files are.
+TEST_F(LineFileOnDisk, OutputWrittenWithCrLfReadsBackLineByLine) {
+    {
+        TOutputStream output(Os::RealFiles(), Name("out.txt"));
+        output.Write("a\r\n\r\nc\r\n");
+        output.Commit();
+    }
     EXPECT_EQ(Content("out.txt"), "a\r\n\r\nc\r\n");
-    EXPECT_EQ(ReadLineFile(Name("out.txt")), (Lines{"a", "", "c"}));
-    WriteLineFile({}, Name("out.txt"));
+    EXPECT_EQ(ReadLines(Name("out.txt")), (Lines{"a", "", "c"}));
+    TOutputStream(Os::RealFiles(), Name("out.txt")).Commit();
     EXPECT_EQ(Content("out.txt"), "");
+    EXPECT_EQ(ReadLines(Name("out.txt")), Lines{});
 }
 
 // A file read in pieces: CR LF astride the first piece's end, a line longer than several pieces.
@@ -99,12 +112,12 @@ TEST_F(LineFileOnDisk, LinesLongerThanAPieceAndBreaksAcrossPiecesReadWhole) {
     const std::string first(65535, 'x');
     const std::string second = "y" + std::string(200000, 'z');
     std::ofstream(Name("big.txt"), std::ios::binary) << first << "\r\n" << second << "\rw\n";
-    EXPECT_EQ(ReadLineFile(Name("big.txt")), (Lines{first, second, "w"}));
+    EXPECT_EQ(ReadLines(Name("big.txt")), (Lines{first, second, "w"}));
 }
 
 TEST_F(LineFileOnDisk, MissingFileFailsWithItsAbsoluteNameAndTheSystemText) {
     try {
-        ReadLineFile(Name("missing.txt"));
+        ReadLines(Name("missing.txt"));
         FAIL() << "no exception";
     } catch (const EFOpenError& failure) {
         const std::string message = failure.Message();
@@ -115,8 +128,8 @@ TEST_F(LineFileOnDisk, MissingFileFailsWithItsAbsoluteNameAndTheSystemText) {
 }
 
 TEST_F(LineFileOnDisk, MissingFolderCannotBeCreated) {
-    EXPECT_THROW(WriteLineFile({"x"}, Name("no/such/folder.txt")), EFCreateError);
-    EXPECT_THROW(WriteLineFile({"x"}, ""), EFCreateError);
+    EXPECT_THROW(TOutputStream(Os::RealFiles(), Name("no/such/folder.txt")), EFCreateError);
+    EXPECT_THROW(TOutputStream(Os::RealFiles(), ""), EFCreateError);
 }
 
 } // namespace
