@@ -25,9 +25,6 @@ int ArgumentCount();
 // Argument `index` (1-based); index 0 or below gives the executable's full path; past the end, "".
 std::string ArgumentText(int index);
 
-// Full path of the running executable.
-std::string ModulePath();
-
 // True when the name denotes an existing file that is not a directory.
 bool IsExistingFile(const std::string& name);
 
@@ -37,8 +34,6 @@ std::string AbsoluteName(const std::string& name);
 // True when the name denotes a regular file, which gives the same bytes when it is read again.
 bool IsRegularFile(const std::string& name);
 
-// Reads the whole file until its end. Returns 0 or the error code of the failed open.
-ErrorCode ReadWholeFile(const std::string& name, std::string& content);
 // Reads the file from its start, handing each piece read to `onPiece` until the end or until it
 // returns false. Returns 0 or the error code of the failed open or read.
 ErrorCode ReadFileInPieces(const std::string& name, const std::function<bool(std::string_view)>& onPiece);

@@ -1,10 +1,10 @@
-// Files on POSIX: existence, whole-file read and write, absolute names and error texts.
+// Files on POSIX: existence and kind, reading in pieces, absolute names and error texts (output files
+// are in OutputFilePosix.cpp).
 #include "os/OsServices.h"
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -55,23 +55,14 @@ std::string NormalisedPath(const std::string& path) {
     return result;
 }
 
-// Asks for huge pages under a large buffer: a template of many megabytes then costs a few page faults
-// instead of one for every 4 KiB. Only a hint; nothing depends on it.
-void PreferLargePages(void* begin, std::size_t size) {
-    constexpr std::uintptr_t Huge = 2u << 20;
-    const auto first = (reinterpret_cast<std::uintptr_t>(begin) + Huge - 1) & ~(Huge - 1);
-    const auto last = (reinterpret_cast<std::uintptr_t>(begin) + size) & ~(Huge - 1);
-    if (last > first)
-        madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-}
-
-// Opens the file for reading and tells what it is; a directory is refused as reading one would be.
-Os::ErrorCode OpenForReading(const std::string& name, Descriptor& file, struct stat& status) {
+// Opens the file for reading; a directory is refused as reading one would be.
+Os::ErrorCode OpenForReading(const std::string& name, Descriptor& file) {
     if (name.empty())
         return ENOENT;
     file.fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
     if (file.fd < 0)
         return static_cast<Os::ErrorCode>(errno);
+    struct stat status {};
     if (fstat(file.fd, &status) == 0 && S_ISDIR(status.st_mode))
         return EISDIR;
     return 0;
@@ -106,44 +97,9 @@ bool IsRegularFile(const std::string& name) {
     return !name.empty() && stat(name.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
-ErrorCode ReadWholeFile(const std::string& name, std::string& content) {
-    content.clear();
-    Descriptor file{-1};
-    struct stat status {};
-    if (const ErrorCode code = OpenForReading(name, file, status); code != 0)
-        return code;
-    // Read straight into the text, sized from the file; then on until the end, since pipes have no
-    // size and a file may grow while it is read.
-    std::size_t filled = 0;
-    if (S_ISREG(status.st_mode) && status.st_size > 0) {
-        content.reserve(static_cast<std::size_t>(status.st_size));
-        PreferLargePages(content.data(), content.capacity());
-        content.resize(static_cast<std::size_t>(status.st_size));
-    }
-    char chunk[1 << 16];
-    for (;;) {
-        const bool intoContent = filled < content.size();
-        char* target = intoContent ? content.data() + filled : chunk;
-        const std::size_t room = intoContent ? content.size() - filled : sizeof chunk;
-        const ssize_t got = ReadSome(file.fd, target, room);
-        if (got < 0) {
-            content.clear();
-            return static_cast<ErrorCode>(errno);
-        }
-        if (got == 0) {
-            content.resize(filled); // a file that shrank while it was read
-            return 0;
-        }
-        if (!intoContent)
-            content.append(chunk, static_cast<std::size_t>(got));
-        filled += static_cast<std::size_t>(got);
-    }
-}
-
 ErrorCode ReadFileInPieces(const std::string& name, const std::function<bool(std::string_view)>& onPiece) {
     Descriptor file{-1};
-    struct stat status {};
-    if (const ErrorCode code = OpenForReading(name, file, status); code != 0)
+    if (const ErrorCode code = OpenForReading(name, file); code != 0)
         return code;
     char piece[1 << 16];
     for (;;) {

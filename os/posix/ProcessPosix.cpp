@@ -13,6 +13,14 @@
 namespace {
 std::vector<std::string> Arguments; // argv, argument 0 included
 
+// Full path of the running executable, which argument 0 stands for.
+std::string ExecutablePath() {
+    std::string path(4096, '\0');
+    const ssize_t length = readlink("/proc/self/exe", path.data(), path.size());
+    path.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
+    return path;
+}
+
 Os::ErrorCode WriteAll(int descriptor, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t written = write(descriptor, bytes.data(), bytes.size());
@@ -56,17 +64,10 @@ int ArgumentCount() {
 
 std::string ArgumentText(int index) {
     if (index <= 0)
-        return ModulePath();
+        return ExecutablePath();
     if (index >= static_cast<int>(Arguments.size()))
         return std::string();
     return Arguments[static_cast<std::size_t>(index)];
-}
-
-std::string ModulePath() {
-    std::string path(4096, '\0');
-    const ssize_t length = readlink("/proc/self/exe", path.data(), path.size());
-    path.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
-    return path;
 }
 
 ErrorCode WriteStandardOutput(std::string_view bytes) {

@@ -20,18 +20,6 @@ HANDLE OpenForReading(const std::string& name) {
                        FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
-// Reads from the file's position to its end, or until `onPiece` returns false.
-Os::ErrorCode ReadPieces(HANDLE file, const std::function<bool(std::string_view)>& onPiece) {
-    std::string piece(1 << 16, '\0');
-    for (;;) {
-        DWORD got = 0;
-        if (!ReadFile(file, piece.data(), static_cast<DWORD>(piece.size()), &got, nullptr))
-            return GetLastError();
-        if (got == 0 || !onPiece(std::string_view(piece.data(), got)))
-            return 0;
-    }
-}
-
 } // namespace
 
 namespace Os {
@@ -59,29 +47,18 @@ bool IsRegularFile(const std::string& name) {
     return file.value != INVALID_HANDLE_VALUE && GetFileType(file.value) == FILE_TYPE_DISK;
 }
 
-ErrorCode ReadWholeFile(const std::string& name, std::string& content) {
-    content.clear();
-    FileHandle file{OpenForReading(name)};
-    if (file.value == INVALID_HANDLE_VALUE)
-        return GetLastError();
-    LARGE_INTEGER size{};
-    if (GetFileSizeEx(file.value, &size) && size.QuadPart > 0)
-        content.reserve(static_cast<std::size_t>(size.QuadPart));
-    // Read until the end rather than trust the size, so a file that grows or a device still reads whole.
-    const ErrorCode code = ReadPieces(file.value, [&content](std::string_view piece) {
-        content.append(piece);
-        return true;
-    });
-    if (code != 0)
-        content.clear();
-    return code;
-}
-
 ErrorCode ReadFileInPieces(const std::string& name, const std::function<bool(std::string_view)>& onPiece) {
     FileHandle file{OpenForReading(name)};
     if (file.value == INVALID_HANDLE_VALUE)
         return GetLastError();
-    return ReadPieces(file.value, onPiece);
+    std::string piece(1 << 16, '\0');
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadFile(file.value, piece.data(), static_cast<DWORD>(piece.size()), &got, nullptr))
+            return GetLastError();
+        if (got == 0 || !onPiece(std::string_view(piece.data(), got)))
+            return 0;
+    }
 }
 
 std::string ErrorText(ErrorCode code) {

@@ -14,6 +14,13 @@ bool IsLeadByte(unsigned char byte) {
     return IsDBCSLeadByte(byte) != FALSE;
 }
 
+// Full path of the running executable, which argument 0 stands for.
+std::string ExecutablePath() {
+    char path[261];
+    const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
+    return std::string(path, length < sizeof path ? length : sizeof path - 1);
+}
+
 Os::ErrorCode WriteAll(DWORD standardHandle, std::string_view bytes) {
     const HANDLE stream = GetStdHandle(standardHandle);
     while (!bytes.empty()) {
@@ -47,14 +54,8 @@ int ArgumentCount() {
 
 std::string ArgumentText(int index) {
     if (index <= 0)
-        return ModulePath();
+        return ExecutablePath();
     return ::ArgumentText(GetCommandLineA(), index, IsLeadByte);
-}
-
-std::string ModulePath() {
-    char path[261];
-    const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
-    return std::string(path, length < sizeof path ? length : sizeof path - 1);
 }
 
 ErrorCode WriteStandardOutput(std::string_view bytes) {

@@ -38,6 +38,15 @@ protected:
     }
 };
 
+// The whole file, read in pieces as the loaders read it.
+Os::ErrorCode ReadAll(const std::string& name, std::string& content) {
+    content.clear();
+    return Os::ReadFileInPieces(name, [&content](std::string_view piece) {
+        content.append(piece);
+        return true;
+    });
+}
+
 TEST_F(FilesWin32, ExistenceIsForFilesNotFolders) {
     const std::string file = Write("\\data.txt", "x");
     ASSERT_TRUE(CreateDirectoryA((folder + "\\sub").c_str(), nullptr));
@@ -50,7 +59,7 @@ TEST_F(FilesWin32, ExistenceIsForFilesNotFolders) {
 TEST_F(FilesWin32, ReadsBytesAsTheyAre) {
     const std::string bytes("a\r\nb\rc\n\0d\xFF", 10);
     std::string content;
-    EXPECT_EQ(Os::ReadWholeFile(Write("\\data.txt", bytes), content), 0u);
+    EXPECT_EQ(ReadAll(Write("\\data.txt", bytes), content), 0u);
     EXPECT_EQ(content, bytes);
 }
 
@@ -85,11 +94,9 @@ TEST_F(FilesWin32, ReadsInPiecesAndTellsRegularFiles) {
 TEST_F(FilesWin32, FailedOpensGiveTheSystemsCodes) {
     std::string content;
     ASSERT_TRUE(CreateDirectoryA((folder + "\\sub").c_str(), nullptr));
-    EXPECT_EQ(Os::ReadWholeFile(folder + "\\missing.txt", content),
-              static_cast<Os::ErrorCode>(ERROR_FILE_NOT_FOUND));
-    EXPECT_EQ(Os::ReadWholeFile(folder + "\\no\\x.txt", content),
-              static_cast<Os::ErrorCode>(ERROR_PATH_NOT_FOUND));
-    EXPECT_EQ(Os::ReadWholeFile(folder + "\\sub", content), static_cast<Os::ErrorCode>(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(ReadAll(folder + "\\missing.txt", content), static_cast<Os::ErrorCode>(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(ReadAll(folder + "\\no\\x.txt", content), static_cast<Os::ErrorCode>(ERROR_PATH_NOT_FOUND));
+    EXPECT_EQ(ReadAll(folder + "\\sub", content), static_cast<Os::ErrorCode>(ERROR_ACCESS_DENIED));
 }
 
 TEST_F(FilesWin32, AFileOpenForWritingElsewhereCannotBeRead) {
@@ -98,12 +105,12 @@ TEST_F(FilesWin32, AFileOpenForWritingElsewhereCannotBeRead) {
                                       nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(writer, INVALID_HANDLE_VALUE);
     std::string content;
-    EXPECT_EQ(Os::ReadWholeFile(path, content), static_cast<Os::ErrorCode>(ERROR_SHARING_VIOLATION));
+    EXPECT_EQ(ReadAll(path, content), static_cast<Os::ErrorCode>(ERROR_SHARING_VIOLATION));
     CloseHandle(writer);
     // A reader elsewhere does not stop Fillvar from reading.
     const HANDLE reader =
         CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    EXPECT_EQ(Os::ReadWholeFile(path, content), 0u);
+    EXPECT_EQ(ReadAll(path, content), 0u);
     CloseHandle(reader);
 }
 

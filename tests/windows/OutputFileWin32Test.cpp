@@ -50,7 +50,12 @@ protected:
     }
     std::string Read(const char* name) {
         std::string content;
-        EXPECT_EQ(Os::ReadWholeFile(folder + "\\" + name, content), 0u);
+        EXPECT_EQ(Os::ReadFileInPieces(folder + "\\" + name,
+                                       [&content](std::string_view piece) {
+                                           content.append(piece);
+                                           return true;
+                                       }),
+                  0u);
         return content;
     }
     // Writes `content` to `name` and commits it, or, when `commit` is false, gives up before that.
