@@ -8,7 +8,7 @@
 #include <new>
 
 int main(int argc, char** argv) {
-    Os::StartProcess(argc, argv);
+    Os::PrepareProcess(argc, argv);
     const TDateLocaleSettings dateSettings = ReadDateLocaleSettings(Os::UserLocale());
     const Os::Services services = Os::RealServices();
     try {

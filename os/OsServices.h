@@ -17,8 +17,9 @@ namespace Os {
 // Error code of the last failed call, as the platform numbers it (errno or GetLastError).
 using ErrorCode = std::uint32_t;
 
-// Takes over the process: records the arguments, prepares the console streams and the locale.
-void StartProcess(int argc, char** argv);
+// Readies this process for the run, first thing in main: whatever the platform needs of the arguments,
+// the locale, the console streams and the signals. It starts no process; StartChildProcess does.
+void PrepareProcess(int argc, char** argv);
 
 // Number of program arguments after argument 0.
 int ArgumentCount();

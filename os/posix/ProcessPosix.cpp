@@ -51,7 +51,7 @@ void TakeUserLocale() {
 
 namespace Os {
 
-void StartProcess(int argc, char** argv) {
+void PrepareProcess(int argc, char** argv) {
     Arguments.assign(argv, argv + argc);
     TakeUserLocale();
     // A closed pipe or the file-size limit must fail the write, not kill the process unannounced.

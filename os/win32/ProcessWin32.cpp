@@ -42,7 +42,7 @@ Os::ErrorCode WriteAll(DWORD standardHandle, std::string_view bytes) {
 
 namespace Os {
 
-void StartProcess(int, char**) {
+void PrepareProcess(int, char**) {
     // Binary mode, so anything written through the C streams keeps its CR LF as it is.
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);

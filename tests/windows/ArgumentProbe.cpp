@@ -5,7 +5,7 @@
 #include <string>
 
 int main(int argc, char** argv) {
-    Os::StartProcess(argc, argv);
+    Os::PrepareProcess(argc, argv);
     const int count = Os::ArgumentCount();
     std::string text = std::to_string(count) + "\n";
     for (int i = 0; i <= count + 1; ++i)
