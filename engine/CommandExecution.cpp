@@ -14,7 +14,7 @@ struct StartedChild {
 // A failure with the child: `action` "<template>", then the system's code and text on a line of their own.
 std::string ProcessMessage(const char* action, const std::string& commandTemplate, Os::ErrorCode code) {
     return std::string(action) + " \"" + commandTemplate + "\"\r\nError " + std::to_string(code) + ":" +
-           Os::SystemErrorText(code);
+           Os::ErrorTextLine(code);
 }
 } // namespace
 

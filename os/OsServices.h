@@ -17,6 +17,15 @@ namespace Os {
 // Error code of the last failed call, as the platform numbers it (errno or GetLastError).
 using ErrorCode = std::uint32_t;
 
+// The system's message for an error code, in the two forms Fillvar shows it in (both "" when the system
+// has no message for the code):
+// - ErrorText: as file messages quote it, trimmed (TrimmedErrorText), and a failed console write as it
+//   is; on Windows read into 256 characters, so a longer message gives "";
+// - ErrorTextLine: as a failed child start shows it on a line of its own: whole (up to 511 characters
+//   on Windows) and ending in a line break, which POSIX adds as the CR LF Windows's messages carry.
+std::string ErrorText(ErrorCode code);
+std::string ErrorTextLine(ErrorCode code);
+
 // Readies this process for the run, first thing in main: whatever the platform needs of the arguments,
 // the locale, the console streams and the signals. It starts no process; StartChildProcess does.
 void PrepareProcess(int argc, char** argv);
@@ -74,9 +83,6 @@ void DiscardOutputFile(OutputFile& file);
 // pages then cost one call instead of a fault each. Only a hint; nothing depends on it.
 void PrefaultMemory(void* begin, std::size_t size);
 
-// The system's message text for an error code, as the system gives it.
-std::string ErrorText(ErrorCode code);
-
 // A form of the key that is equal for two keys exactly when they are the same key: equal without
 // regard to letter case, by the user's locale.
 std::string FoldedKey(std::string_view key);
@@ -107,8 +113,6 @@ ErrorCode StartChildProcess(const std::string& commandLine, ChildProcess& child)
 ErrorCode WaitForChildProcess(const ChildProcess& child, std::uint32_t& exitCode);
 // Gives back what the platform holds for the child.
 void CloseChildProcess(ChildProcess& child);
-// The system's message for an error code exactly as it is shown, its own line break at the end.
-std::string SystemErrorText(ErrorCode code);
 
 // The local date and time of day, to the millisecond, as the system clock shows them now.
 struct LocalTime {

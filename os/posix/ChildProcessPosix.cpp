@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstring>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -86,10 +85,6 @@ ErrorCode WaitForChildProcess(const ChildProcess& child, std::uint32_t& exitCode
 void CloseChildProcess(ChildProcess& child) {
     PosixSignals::EndChildWait();
     child = ChildProcess{};
-}
-
-std::string SystemErrorText(ErrorCode code) {
-    return std::string(std::strerror(static_cast<int>(code))) + "\r\n";
 }
 
 } // namespace Os

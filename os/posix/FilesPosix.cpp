@@ -1,9 +1,8 @@
-// Files on POSIX: existence and kind, reading in pieces, absolute names and error texts (output files
-// are in OutputFilePosix.cpp).
+// Files on POSIX: existence and kind, reading in pieces and absolute names (output files are in
+// OutputFilePosix.cpp).
 #include "os/OsServices.h"
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -109,10 +108,6 @@ ErrorCode ReadFileInPieces(const std::string& name, const std::function<bool(std
         if (got == 0 || !onPiece(std::string_view(piece, static_cast<std::size_t>(got))))
             return 0;
     }
-}
-
-std::string ErrorText(ErrorCode code) {
-    return std::strerror(static_cast<int>(code));
 }
 
 } // namespace Os

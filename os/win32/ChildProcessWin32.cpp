@@ -46,14 +46,4 @@ void CloseChildProcess(ChildProcess& child) {
     child = ChildProcess{};
 }
 
-std::string SystemErrorText(ErrorCode code) {
-    char text[512] = {};
-    // The system's message as it comes, its own line break included; a message with inserts ("%1 is not
-    // a valid Win32 application") keeps them as written instead of failing for want of arguments.
-    if (FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text,
-                       sizeof text, nullptr) == 0)
-        return std::string();
-    return std::string(text);
-}
-
 } // namespace Os

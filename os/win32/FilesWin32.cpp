@@ -1,4 +1,4 @@
-// Files on Windows: existence, reading, absolute names and error texts (output files are in
+// Files on Windows: existence and kind, reading in pieces and absolute names (output files are in
 // OutputFileWin32.cpp).
 #include "os/OsServices.h"
 
@@ -59,14 +59,6 @@ ErrorCode ReadFileInPieces(const std::string& name, const std::function<bool(std
         if (got == 0 || !onPiece(std::string_view(piece.data(), got)))
             return 0;
     }
-}
-
-std::string ErrorText(ErrorCode code) {
-    char text[256];
-    const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS |
-                                            FORMAT_MESSAGE_ARGUMENT_ARRAY,
-                                        nullptr, code, 0, text, sizeof text, nullptr);
-    return std::string(text, length);
 }
 
 } // namespace Os

@@ -6,7 +6,7 @@
 
 TEST(ChildProcessWin32, MessagesWithInsertsKeepTheirText) {
     // Error 193's text names the program as "%1"; without the inserts ignored it came out empty.
-    const std::string text = Os::SystemErrorText(ERROR_BAD_EXE_FORMAT);
+    const std::string text = Os::ErrorTextLine(ERROR_BAD_EXE_FORMAT);
     EXPECT_NE(text.find("%1"), std::string::npos) << text;
     EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
 }

@@ -135,14 +135,14 @@ TEST(ErrorTextsWin32, AreTheSystemsMessages) {
                    0, expected, sizeof expected, nullptr);
     ASSERT_NE(expected[0], '\0');
     EXPECT_EQ(Os::ErrorText(ERROR_FILE_NOT_FOUND), expected);
-    EXPECT_EQ(Os::SystemErrorText(ERROR_FILE_NOT_FOUND), expected); // untrimmed, line break included
+    EXPECT_EQ(Os::ErrorTextLine(ERROR_FILE_NOT_FOUND), expected); // untrimmed, line break included
     const std::string trimmed = TrimmedErrorText(ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(std::string(expected).rfind(trimmed, 0), 0u);
     EXPECT_NE(trimmed.back(), '.');
     EXPECT_GT(static_cast<unsigned char>(trimmed.back()), 32);
     // A code the system has no text for gives the empty text.
     EXPECT_EQ(Os::ErrorText(0x2FFFFFFF), "");
-    EXPECT_EQ(Os::SystemErrorText(0x2FFFFFFF), "");
+    EXPECT_EQ(Os::ErrorTextLine(0x2FFFFFFF), "");
 }
 
 } // namespace
