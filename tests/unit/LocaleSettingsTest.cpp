@@ -10,6 +10,8 @@
 
 namespace {
 
+using namespace Os::LocaleItem;
+
 TEST(LocaleSettings, ASourceThatAnswersNothingGivesTheBuiltInSettings) {
     const FakeLocaleSource silent;
     const TDateLocaleSettings settings = ReadDateLocaleSettings(silent);
@@ -38,13 +40,13 @@ TEST(LocaleSettings, NamesComeFromTheirItemsWithSundayFirst) {
     const std::vector<std::string> days = {"Montag",  "Dienstag", "Mittwoch", "Donnerstag",
                                            "Freitag", "Samstag",  "Sonntag"};
     for (std::uint32_t k = 0; k < 7; ++k) {
-        source.items[42 + k] = days[k];
-        source.items[49 + k] = days[k].substr(0, 2);
+        source.items[DayName1 + k] = days[k];
+        source.items[ShortDayName1 + k] = days[k].substr(0, 2);
     }
-    source.items[56 + 2] = "M\xC3\xA4rz"; // UTF-8 bytes stay as they are
-    source.items[68 + 2] = "M\xC3\xA4r";
-    source.items[56 + 4] = "";                     // empty: the English name stays
-    source.items[68 + 11] = std::string(256, 'x'); // does not fit the buffer
+    source.items[MonthName1 + 2] = "M\xC3\xA4rz"; // UTF-8 bytes stay as they are
+    source.items[ShortMonthName1 + 2] = "M\xC3\xA4r";
+    source.items[MonthName1 + 4] = "";                          // empty: the English name stays
+    source.items[ShortMonthName1 + 11] = std::string(256, 'x'); // does not fit the buffer
     const TDateLocaleSettings settings = ReadDateLocaleSettings(source);
     EXPECT_EQ(settings.WeekdayFullNames,
               (std::array<std::string, 8>{"", "Sonntag", "Montag", "Dienstag", "Mittwoch", "Donnerstag",
@@ -67,16 +69,16 @@ TEST(LocaleSettings, SeparatorsAndMarkers) {
          std::vector<Case>{{".", '.'}, {". ", '/'}, {"", '\0'}, {"-", '-'}, {std::nullopt, '/'}}) {
         FakeLocaleSource source;
         if (c.answer) {
-            source.items[29] = *c.answer;
-            source.items[30] = *c.answer;
+            source.items[DateSeparator] = *c.answer;
+            source.items[TimeSeparator] = *c.answer;
         }
         const TDateLocaleSettings settings = ReadDateLocaleSettings(source);
         EXPECT_EQ(settings.DateSeparatorChar, c.separator) << c.answer.value_or("(none)");
         EXPECT_EQ(settings.TimeSeparatorChar, c.separator == '/' ? ':' : c.separator);
     }
     FakeLocaleSource source;
-    source.items[40] = "";
-    source.items[41] = "nachm.";
+    source.items[AmMarker] = "";
+    source.items[PmMarker] = "nachm.";
     const TDateLocaleSettings settings = ReadDateLocaleSettings(source);
     EXPECT_EQ(settings.AmMarker, ""); // an empty marker is not replaced
     EXPECT_EQ(settings.PmMarker, "nachm.");
@@ -102,9 +104,9 @@ TEST(LocaleSettings, EveryRowOfTheTimePatternTable) {
     };
     for (const Row& row : rows) {
         FakeLocaleSource source;
-        source.items[35] = row.time;
-        source.items[37] = row.leadingZero;
-        source.items[4101] = row.markerPosition;
+        source.items[TimeFormat] = row.time;
+        source.items[HourLeadingZero] = row.leadingZero;
+        source.items[TimeMarkerPosition] = row.markerPosition;
         const TDateLocaleSettings settings = ReadDateLocaleSettings(source);
         EXPECT_EQ(settings.ShortTimePattern, row.shortPattern)
             << row.time << row.leadingZero << row.markerPosition;
@@ -135,7 +137,7 @@ TEST(LocaleSettings, LocaleIdentity) {
 TEST(LocaleSettings, LeadBytesOfTheLocaleCodePage) {
     FakeLocaleSource japanese;
     japanese.threadLocale = 0x0411;
-    japanese.items[4100] = "932";
+    japanese.items[AnsiCodePage] = "932";
     japanese.leadByteRanges[932] = {{0x81, 0x9F}, {0xE0, 0xFC}, {0, 0}, {0x20, 0x20}};
     TDateLocaleSettings settings = ReadDateLocaleSettings(japanese);
     EXPECT_TRUE(settings.IsLeadByte('\x81'));
@@ -147,7 +149,7 @@ TEST(LocaleSettings, LeadBytesOfTheLocaleCodePage) {
 
     // A code page that is no number, or does not fit seven characters, is the system's.
     for (const char* codePage : {"x", "1234567"}) {
-        japanese.items[4100] = codePage;
+        japanese.items[AnsiCodePage] = codePage;
         japanese.codePagesAsked.clear();
         japanese.ansiCodePage = 936;
         japanese.leadByteRanges[936] = {{0x81, 0xFE}};
@@ -189,7 +191,7 @@ TEST(LocaleSettings, AdaptDatePatternForEraCalendarsAndEastAsianLanguages) {
         FakeLocaleSource source;
         source.threadLocale = c.threadLocale;
         if (c.calendarType != nullptr)
-            source.items[4105] = c.calendarType;
+            source.items[CalendarType] = c.calendarType;
         TDateLocaleSettings settings;
         settings.PrimaryLanguageId = static_cast<int>(c.threadLocale & 0x3FF);
         settings.LeadByteSet[0x81] = true;
@@ -198,9 +200,9 @@ TEST(LocaleSettings, AdaptDatePatternForEraCalendarsAndEastAsianLanguages) {
     // Loading applies it to both date patterns.
     FakeLocaleSource source;
     source.threadLocale = 0x0411;
-    source.items[4105] = "3";
-    source.items[31] = "gg y/M/d";
-    source.items[32] = "gg yyyy'nen'M'gatsu'd'nichi'";
+    source.items[CalendarType] = "3";
+    source.items[ShortDate] = "gg y/M/d";
+    source.items[LongDate] = "gg yyyy'nen'M'gatsu'd'nichi'";
     const TDateLocaleSettings settings = ReadDateLocaleSettings(source);
     EXPECT_EQ(settings.ShortDatePattern, "ggg e/M/d");
     EXPECT_EQ(settings.LongDatePattern, "ggg eeee'nen'M'gatsu'd'nichi'");
