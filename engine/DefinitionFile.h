@@ -7,7 +7,8 @@
 #include <string>
 #include <string_view>
 
-// The longest value a definition line can give; longer text is cut before trimming.
+// The longest value a definition takes, from a file line or from the environment; longer text is cut
+// (in a file line, before trimming).
 inline constexpr std::size_t MaxDefinitionValueLength = 65535;
 
 // Calls `onDefinition(name, value)` when the line is a definition; both are views into the line.

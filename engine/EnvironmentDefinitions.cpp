@@ -1,11 +1,10 @@
 // Loading the process environment as definitions: NAME=VALUE becomes "<prefix>.name".
+#include "engine/DefinitionFile.h"
 #include "engine/UTTemplateEngine.h"
 #include "util/Environment.h"
 #include "util/TextRoutines.h"
 
 namespace {
-constexpr std::size_t MaxValueLength = 65535;
-
 std::string AsciiLowered(std::string text) {
     for (char& c : text)
         c = AsciiLower(c);
@@ -27,6 +26,6 @@ void TTemplateEngine::LoadEnvironment(const std::string& prefix) {
         if (equals == std::string::npos)
             continue;
         AddDefinition(prefix + "." + AsciiLowered(entry.substr(0, equals)),
-                      entry.substr(equals + 1, MaxValueLength));
+                      entry.substr(equals + 1, MaxDefinitionValueLength));
     }
 }

@@ -1,5 +1,7 @@
 """Environment definitions (-E) and the FILLVAR list."""
-from fillvar_case import CONFIGURATION_ERROR, FillvarCase, crlf
+import unittest
+
+from fillvar_case import CONFIGURATION_ERROR, ON_WINE, FillvarCase, crlf
 
 ADDING_ENVIRONMENT = crlf("", "Adding environment variable definitions...")
 LIST_ENVIRONMENT = crlf("", "Adding environment variable definitions")
@@ -30,6 +32,11 @@ class EnvironmentDefinitions(FillvarCase):
 
     def test_references_to_defined_variables_are_expanded(self):
         self.assertEqual(self.generate("${e.ref} ${e.undef}", "-Ee"), crlf("hi\\sub %NO_SUCH_VAR%x"))
+
+    @unittest.skipIf(ON_WINE, "a Windows variable holds at most 32767 characters")
+    def test_value_is_cut_to_65535_characters_as_in_a_definition_file(self):
+        self.assertEqual(self.generate("${env.long}|", "-Eenv", extra_env={"LONG": "a" * 65534 + "bc"}),
+                         crlf("a" * 65534 + "b|"))
 
     def test_two_prefixes_give_every_variable_twice(self):
         self.assertEqual(self.generate("${a.greeting}${b.greeting}", "-Ea", "-Eb"), crlf("hihi"))
