@@ -1,5 +1,6 @@
-// The operating-system services Fillvar relies on. One implementation file per platform
-// (os/posix, os/win32) is chosen by the build; nothing here names a platform type.
+// The operating-system services Fillvar relies on. The build picks one platform's implementation (the
+// files of os/posix or os/win32); nothing here names a platform type. The os/ folder is the bottom
+// layer: it includes nothing from the folders above it.
 #pragma once
 
 #include <cstddef>

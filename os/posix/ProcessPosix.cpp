@@ -79,8 +79,9 @@ ErrorCode WriteStandardError(std::string_view bytes) {
 }
 
 void ExitProcess(std::uint32_t code) {
-    // Console lines are written unbuffered, so nothing is left to flush; _exit skips static destructors
-    // that could still run while the engine is in place.
+    // Console lines go straight to the descriptors, never through the C streams; whatever else may sit
+    // in a C stream is flushed, since _exit would drop it. _exit skips static destructors that could
+    // still run while the engine is in place.
     std::fflush(nullptr);
     _exit(static_cast<int>(code)); // the platform passes on the low 8 bits
 }
