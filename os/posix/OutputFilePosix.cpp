@@ -9,6 +9,7 @@
 #include "os/OsServices.h"
 #include "os/posix/OutputPlacePosix.h"
 #include "os/posix/SignalsPosix.h"
+#include "os/posix/WriteAllPosix.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -53,32 +54,6 @@ void CloseIfOpen(int& descriptor) {
     if (descriptor >= 0)
         close(descriptor);
     descriptor = -1;
-}
-
-ErrorCode WriteAll(int descriptor, std::string_view data) {
-    while (!data.empty()) {
-        const ssize_t written = write(descriptor, data.data(), data.size());
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return written < 0 ? LastError() : EIO;
-        data.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return 0;
-}
-
-ErrorCode WriteAllAt(int descriptor, const char* data, std::size_t size, off_t offset) {
-    while (size > 0) {
-        const ssize_t written = pwrite(descriptor, data, size, offset);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return written < 0 ? LastError() : EIO;
-        data += written;
-        size -= static_cast<std::size_t>(written);
-        offset += written;
-    }
-    return 0;
 }
 
 // Failures that mean the folder takes no new file, or this one could not be made like the target.
@@ -198,7 +173,7 @@ ErrorCode OpenInPlace(State& file, const struct stat& target) {
 // Copies the spool (or the held output) of `size` bytes to the start of the target.
 ErrorCode CopyIntoTarget(const State& file, off_t size) {
     if (file.handle < 0)
-        return WriteAllAt(file.target, file.held.data(), file.held.size(), 0);
+        return WriteAll(file.target, file.held, 0);
     std::vector<char> piece(CopyPiece);
     for (off_t offset = 0; offset < size;) {
         const ssize_t got = pread(file.handle, piece.data(), piece.size(), offset);
@@ -206,7 +181,8 @@ ErrorCode CopyIntoTarget(const State& file, off_t size) {
             continue;
         if (got <= 0)
             return got < 0 ? LastError() : EIO;
-        if (ErrorCode code = WriteAllAt(file.target, piece.data(), static_cast<std::size_t>(got), offset);
+        if (ErrorCode code =
+                WriteAll(file.target, std::string_view(piece.data(), static_cast<std::size_t>(got)), offset);
             code != 0)
             return code;
         offset += got;

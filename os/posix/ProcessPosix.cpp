@@ -1,8 +1,8 @@
 // The process on POSIX: arguments as the platform hands them, console streams, exit.
 #include "os/OsServices.h"
 #include "os/posix/SignalsPosix.h"
+#include "os/posix/WriteAllPosix.h"
 
-#include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -19,18 +19,6 @@ std::string ExecutablePath() {
     const ssize_t length = readlink("/proc/self/exe", path.data(), path.size());
     path.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
     return path;
-}
-
-Os::ErrorCode WriteAll(int descriptor, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = write(descriptor, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return static_cast<Os::ErrorCode>(written < 0 ? errno : EIO);
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return 0;
 }
 
 // Takes the user's locale for the categories Fillvar reads: LC_CTYPE (key case folding, character

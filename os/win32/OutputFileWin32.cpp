@@ -4,6 +4,7 @@
 // whole output is ready and its size has been reserved, so a full disk leaves it as it was. Targets
 // that are not disk files (devices such as CON or NUL) are written directly.
 #include "os/OsServices.h"
+#include "os/win32/WriteAllWin32.h"
 
 #include <windows.h>
 
@@ -34,8 +35,6 @@ State& StateOf(Os::OutputFile& output) {
     return static_cast<State&>(*output.state);
 }
 
-// WriteFile counts in DWORDs; larger texts go in pieces of this size.
-constexpr DWORD LargestTransfer = 0x40000000u;
 // Pieces in which a spool is copied into the target.
 constexpr DWORD CopyPiece = 1u << 20;
 
@@ -85,20 +84,6 @@ void CloseIfOpen(HANDLE& handle) {
     if (handle != INVALID_HANDLE_VALUE)
         CloseHandle(handle);
     handle = INVALID_HANDLE_VALUE;
-}
-
-ErrorCode WriteAll(HANDLE handle, const char* data, std::size_t size) {
-    while (size > 0) {
-        const DWORD wanted = size > LargestTransfer ? LargestTransfer : static_cast<DWORD>(size);
-        DWORD written = 0;
-        if (!WriteFile(handle, data, wanted, &written, nullptr))
-            return LastError();
-        if (written == 0)
-            return ERROR_WRITE_FAULT;
-        data += written;
-        size -= written;
-    }
-    return 0;
 }
 
 // What is at the target name now.
@@ -203,7 +188,7 @@ ErrorCode MoveTo(HANDLE handle, LONGLONG offset) {
 // Copies the spool (or the held output) to the start of the target.
 ErrorCode CopyIntoTarget(const State& file) {
     if (file.handle == INVALID_HANDLE_VALUE)
-        return WriteAll(file.inPlace, file.held.data(), file.held.size());
+        return WriteAll(file.inPlace, file.held);
     if (ErrorCode code = MoveTo(file.handle, 0); code != 0)
         return code;
     std::vector<char> piece(CopyPiece);
@@ -213,7 +198,7 @@ ErrorCode CopyIntoTarget(const State& file) {
             return LastError();
         if (got == 0)
             return 0;
-        if (ErrorCode code = WriteAll(file.inPlace, piece.data(), got); code != 0)
+        if (ErrorCode code = WriteAll(file.inPlace, std::string_view(piece.data(), got)); code != 0)
             return code;
     }
 }
@@ -304,7 +289,7 @@ ErrorCode WriteOutputFile(OutputFile& output, std::string_view data) {
         file.held.append(data);
         return 0;
     }
-    return WriteAll(file.handle, data.data(), data.size());
+    return WriteAll(file.handle, data);
 }
 
 OutputFailure CommitOutputFile(OutputFile& output) {

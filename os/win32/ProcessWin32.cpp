@@ -1,6 +1,7 @@
 // The process on Windows: the raw command line split by Fillvar's own rules, console streams, exit.
 #include "os/CommandLine.h"
 #include "os/OsServices.h"
+#include "os/win32/WriteAllWin32.h"
 
 #include <cstdio>
 #include <fcntl.h>
@@ -21,21 +22,16 @@ std::string ExecutablePath() {
     return std::string(path, length < sizeof path ? length : sizeof path - 1);
 }
 
-Os::ErrorCode WriteAll(DWORD standardHandle, std::string_view bytes) {
+Os::ErrorCode WriteStandardStream(DWORD standardHandle, std::string_view bytes) {
+    if (bytes.empty())
+        return 0;
     const HANDLE stream = GetStdHandle(standardHandle);
-    while (!bytes.empty()) {
-        // One call takes at most a DWORD's worth; console lines are far shorter.
-        const DWORD chunk = bytes.size() > 0x40000000u ? 0x40000000u : static_cast<DWORD>(bytes.size());
-        DWORD written = 0;
-        if (stream == nullptr || stream == INVALID_HANDLE_VALUE ||
-            !WriteFile(stream, bytes.data(), chunk, &written, nullptr) || written == 0) {
-            // A failure the system gave no code for must still read as one.
-            const DWORD code = GetLastError();
-            return code != 0 ? code : ERROR_WRITE_FAULT;
-        }
-        bytes.remove_prefix(written);
+    if (stream == nullptr || stream == INVALID_HANDLE_VALUE) {
+        // A failure the system gave no code for must still read as one.
+        const DWORD code = GetLastError();
+        return code != 0 ? code : ERROR_WRITE_FAULT;
     }
-    return 0;
+    return WriteAll(stream, bytes);
 }
 
 } // namespace
@@ -59,11 +55,11 @@ std::string ArgumentText(int index) {
 }
 
 ErrorCode WriteStandardOutput(std::string_view bytes) {
-    return WriteAll(STD_OUTPUT_HANDLE, bytes);
+    return WriteStandardStream(STD_OUTPUT_HANDLE, bytes);
 }
 
 ErrorCode WriteStandardError(std::string_view bytes) {
-    return WriteAll(STD_ERROR_HANDLE, bytes);
+    return WriteStandardStream(STD_ERROR_HANDLE, bytes);
 }
 
 void ExitProcess(std::uint32_t code) {
