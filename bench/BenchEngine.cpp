@@ -1,7 +1,6 @@
-// Benchmarks of the hot paths: the placeholder scan, the key lookup, ExpandText and FormatDateText.
+// Benchmarks of the hot paths: the key scan and lookup through ExpandText, and FormatDateText.
 #include "dates/DateFormat.h"
 #include "tests/unit/EngineForTests.h"
-#include "util/PlaceholderScan.h"
 
 #include <benchmark/benchmark.h>
 
@@ -27,20 +26,6 @@ const TTemplateEngine& EngineWith(int definitions, TEngineOptions options) {
         }
     return where->second;
 }
-
-void Scan(benchmark::State& state) {
-    for (auto _ : state) {
-        std::size_t found = 0;
-        std::size_t at = 0;
-        while (const auto match = FindKeyPlaceholder(Line, at)) {
-            at = match->start + match->length;
-            ++found;
-        }
-        benchmark::DoNotOptimize(found);
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Line.size()));
-}
-BENCHMARK(Scan);
 
 void ExpandLine(benchmark::State& state) {
     const TTemplateEngine& engine = EngineWith(static_cast<int>(state.range(0)), {.NoDate = true});

@@ -1,6 +1,6 @@
 // A placeholder scan: matches are found left to right in the original text, never overlap, and
 // replaced text is never searched again. The date pass scans with it; the key pass has a faster scanner
-// of its own, and FindKeyPlaceholder states that scanner's rule plainly for tests and benchmarks.
+// of its own (engine/UTTemplateEngine.cpp) that keeps the same rules.
 #pragma once
 
 #include <cstddef>
@@ -14,9 +14,6 @@ struct PlaceholderMatch {
     std::string_view group1;
     std::string_view group2;
 };
-
-// "${" + a run without braces + "}": group 1 is the run.
-std::optional<PlaceholderMatch> FindKeyPlaceholder(std::string_view text, std::size_t from);
 
 // Appends `text` to `out` with each match replaced. `find(text, from)` gives the leftmost match at or
 // after `from`; `replace(match, out)` appends a replacement and returns true, or returns false to keep

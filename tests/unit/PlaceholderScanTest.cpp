@@ -8,6 +8,22 @@
 
 namespace {
 
+// The key placeholder's rule, written plainly: "${" + a run without braces + "}", group 1 the run.
+std::optional<PlaceholderMatch> FindKeyPlaceholder(std::string_view text, std::size_t from) {
+    for (std::size_t dollar = text.find("${", from); dollar != std::string_view::npos;
+         dollar = text.find("${", dollar + 1)) {
+        const std::size_t stop = text.find_first_of("{}", dollar + 2);
+        if (stop != std::string_view::npos && text[stop] == '}') {
+            PlaceholderMatch match;
+            match.start = dollar;
+            match.length = stop + 1 - dollar;
+            match.group1 = text.substr(dollar + 2, stop - dollar - 2);
+            return match;
+        }
+    }
+    return std::nullopt;
+}
+
 struct Found {
     std::size_t start;
     std::size_t length;
