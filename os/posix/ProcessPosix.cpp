@@ -11,7 +11,9 @@
 #include <vector>
 
 namespace {
-std::vector<std::string> Arguments; // argv, argument 0 included
+// argv, argument 0 included. POSIX hands the arguments to main alone, so they are kept here, written
+// once at start, as Windows keeps its command line for GetCommandLineA.
+std::vector<std::string> Arguments;
 
 // Full path of the running executable, which argument 0 stands for.
 std::string ExecutablePath() {
