@@ -22,9 +22,3 @@ void ParseDefinitionLine(std::string_view line, DefinitionHandler onDefinition) 
     onDefinition(TrimBlanks(line.substr(0, equals)),
                  TrimBlanks(line.substr(equals + 1, MaxDefinitionValueLength)));
 }
-
-// Calls `onDefinition(name, value)` for each definition line of a file's content, in order.
-template <class DefinitionHandler>
-void ForEachDefinition(std::string_view content, DefinitionHandler onDefinition) {
-    ForEachLine(content, [&](std::string_view line) { ParseDefinitionLine(line, onDefinition); });
-}

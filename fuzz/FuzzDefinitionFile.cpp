@@ -35,19 +35,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckPiecesGiveTheSameLines(content);
     // The round trip is the key pass's: a value that holds a date placeholder is meant to come back dated.
     TTestEngine engine({.NoDate = true});
-    ForEachDefinition(content, [&](std::string_view name, std::string_view value) {
-        if (value.size() > MaxDefinitionValueLength)
-            std::abort();
-        const std::string key = "p." + std::string(name);
-        try {
-            engine.AddDefinition(key, value);
-        } catch (const Exception& failure) {
-            if (failure.Message() != "Duplicate Key found: \"" + key + "\"")
+    // Each definition line as a definition file's loader reads it.
+    ForEachLine(content, [&](std::string_view line) {
+        ParseDefinitionLine(line, [&](std::string_view name, std::string_view value) {
+            if (value.size() > MaxDefinitionValueLength)
                 std::abort();
-            return;
-        }
-        if (name.find_first_of("{}") == std::string::npos && engine.ExpandText("${" + key + "}") != value)
-            std::abort();
+            const std::string key = "p." + std::string(name);
+            try {
+                engine.AddDefinition(key, value);
+            } catch (const Exception& failure) {
+                if (failure.Message() != "Duplicate Key found: \"" + key + "\"")
+                    std::abort();
+                return;
+            }
+            if (name.find_first_of("{}") == std::string::npos && engine.ExpandText("${" + key + "}") != value)
+                std::abort();
+        });
     });
     return 0;
 }
