@@ -34,6 +34,8 @@ const std::vector<std::pair<std::string, Lines>>& LineEndCases() {
         {"\r", {""}},
         {"\n\r\n\r", {"", "", ""}},
         {"ab\r\n\r\ncd\r", {"ab", "", "cd"}},
+        {"a\rb\nc", {"a", "b", "c"}}, // an LF after a line that follows a CR ends that line
+        {"a\rb", {"a", "b"}},         // a CR, then a last line without a line end
     };
     return cases;
 }

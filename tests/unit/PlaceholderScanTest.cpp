@@ -1,8 +1,11 @@
 #include "util/PlaceholderScan.h"
 
+#include "EngineForTests.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -84,6 +87,29 @@ TEST(PlaceholderScan, ReplacesLeftToRightWithoutRescanningInsertedText) {
     };
     for (const auto& [text, expected] : cases)
         EXPECT_EQ(Expand(text, values), expected) << text;
+}
+
+// The engine's own key pass, which finds placeholders its own fast way, gives what the plain rule above
+// gives, on texts made of the pieces placeholders are made of.
+TEST(PlaceholderScan, TheEnginesKeyPassAgreesWithThePlainRule) {
+    const std::map<std::string, std::string> values = {{"a.x", "1"},      {"a.y", ""},
+                                                       {"v.p", "${a.x}"}, {"a.b", "${"},
+                                                       {"c.d", "}"},      {"l.o", std::string(40, 'L')}};
+    TTestEngine engine(TEngineOptions{.NoDate = true});
+    for (const auto& [key, value] : values)
+        engine.AddDefinition(key, value);
+    const std::vector<std::string> pieces = {
+        "${",  "}",   "{", "$", "a.x", "a.y", "v.p",    "a.b",
+        "c.d", "l.o", "a", ".", " ",   "x",   "${a.x}", std::string(9, 'q')};
+    std::mt19937 random(20260101);
+    std::uniform_int_distribution<std::size_t> pick(0, pieces.size() - 1);
+    std::uniform_int_distribution<int> length(0, 24);
+    for (int round = 0; round < 20000; ++round) {
+        std::string text;
+        for (int count = length(random); count > 0; --count)
+            text += pieces[pick(random)];
+        ASSERT_EQ(engine.ExpandText(text), Expand(text, values)) << text;
+    }
 }
 
 } // namespace

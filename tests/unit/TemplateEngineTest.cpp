@@ -1,4 +1,5 @@
 #include "EngineForTests.h"
+#include "FakeServices.h"
 #include "os/OsServices.h"
 #include "util/Exceptions.h"
 #include "util/TextRoutines.h"
@@ -202,6 +203,21 @@ TEST(TemplateEngine, DatePassRunsOnTheKeyPassResultWithTheEnginesClock) {
     // -nodate: the key pass alone.
     EXPECT_EQ(noDate.ExpandText("${app.stamp}"), "build ${dt:yyyymmdd}");
     EXPECT_EQ(noDate.ExpandText("${dt:${fmt.day}}"), "${dt:yyyy-mm-dd}");
+}
+
+// Every output line ends as the option says, whether it was copied as it stands, had a key or a date
+// placeholder filled, or ended the template without a line end.
+TEST(TemplateEngine, OutputLinesEndAsTheOptionSaysWhateverTheyHold) {
+    const DateClock clock = [] { return Os::LocalTime{2008, 3, 14, 9, 5, 7, 500}; };
+    for (const bool lf : {false, true}) {
+        FakeServices fake;
+        fake.files.stored["in.txt"] = "x${d.k}y\r\nplain\n${dt:yyyy}\r${d.k}";
+        TTestEngine engine(TEngineOptions{.LfLineEnds = lf}, clock, fake.Services());
+        engine.AddDefinition("d.k", "v");
+        engine.GenerateFile("in.txt", "out.txt");
+        const std::string end = lf ? "\n" : "\r\n";
+        EXPECT_EQ(fake.files.stored["out.txt"], "xvy" + end + "plain" + end + "2008" + end + "v" + end);
+    }
 }
 
 } // namespace
