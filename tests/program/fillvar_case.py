@@ -1,5 +1,6 @@
 """The common ground of the program tests: the built binary run as a user runs it, in a fresh
 temporary folder, with exact bytes of standard output, standard error and the exit code."""
+import hashlib
 import os
 import shlex
 import shutil
@@ -126,8 +127,28 @@ def platform_variables():
     return _platform_variables
 
 
+# Texts longer than this are compared by size and hash: a diff of megabytes would take minutes.
+LARGE_TEXT = 1 << 16
+
+
+def summarised(value):
+    """The value with every long text (also inside tuples and lists) replaced by its size and hash."""
+    if isinstance(value, (bytes, str)) and len(value) > LARGE_TEXT:
+        data = value.encode("utf-8", "surrogateescape") if isinstance(value, str) else value
+        return f"<{type(value).__name__} of {len(value)}, sha256 {hashlib.sha256(data).hexdigest()[:16]}>"
+    if isinstance(value, (tuple, list)):
+        return type(value)(summarised(item) for item in value)
+    return value
+
+
 class FillvarCase(unittest.TestCase):
     maxDiff = None
+
+    def assertEqual(self, first, second, msg=None):
+        """Equal values; long texts are compared by size and hash first, so a mismatch reports quickly."""
+        if first != second:
+            first, second = summarised(first), summarised(second)
+        super().assertEqual(first, second, msg)
 
     def setUp(self):
         self.folder = tempfile.mkdtemp(prefix="fillvar-test-")
