@@ -72,8 +72,8 @@ bool IsSystemFolder(int folder, const struct stat& status) {
             break;
         }
     }
-    struct stat devices {
-    }, root{};
+    struct stat devices {};
+    struct stat root {};
     return stat("/dev", &devices) == 0 && stat("/", &root) == 0 && devices.st_dev != root.st_dev &&
            devices.st_dev == status.st_dev;
 }
@@ -130,18 +130,8 @@ ErrorCode EnterFolder(OutputPlace& place, const char* name) {
     return 0;
 }
 
-// What is known of the place once the walk has found it.
-ErrorCode Finish(OutputPlace& place) {
-    if (fstat(place.folder, &place.folderStatus) != 0)
-        return LastError();
-    place.systemFolder = IsSystemFolder(place.folder, place.folderStatus);
-    if (place.exists)
-        place.stream = SameAsStandardStream(place.status);
-    return 0;
-}
-
-// Follows the system's link `name` in `folder` to the open file or folder it stands for, as the kernel
-// does: its text ("/var/log/held.log (deleted)", "pipe:[5]") need not be a name of it.
+// Follows the system's link `name` in the folder of `place` to the open file or folder it stands for,
+// as the kernel does: its text ("/var/log/held.log (deleted)", "pipe:[5]") need not be a name of it.
 ErrorCode FollowProcessLink(OutputPlace& place, const std::string& name, bool last) {
     const int next = openat(place.folder, name.c_str(), O_PATH | O_CLOEXEC);
     struct stat status {};
@@ -192,7 +182,7 @@ ErrorCode FindOutputPlace(const std::string& name, OutputPlace& place) {
         const std::string part = pending.back();
         pending.pop_back();
         if (part == EndSlash)
-            return EISDIR; // the name ends in "/" after a folder that links led to ("/", a link to "/")
+            return EISDIR; // "/", or a last link to "/"
         // As for a redirect, a file is never made for a name that ends in a slash.
         const bool endSlash = pending.size() == 1 && pending.back() == EndSlash;
         const bool last = pending.empty();
@@ -221,8 +211,10 @@ ErrorCode FindOutputPlace(const std::string& name, OutputPlace& place) {
             if (IsProtectedInFolder(place.folderStatus, status.st_uid))
                 return EACCES;
             if (IsProcessFolder(place.folder)) {
-                if (ErrorCode code = FollowProcessLink(place, part, last); code != 0 || last)
-                    return code != 0 ? code : Finish(place);
+                if (ErrorCode code = FollowProcessLink(place, part, last); code != 0)
+                    return code;
+                if (last)
+                    break;
                 continue;
             }
             std::string target;
@@ -247,5 +239,8 @@ ErrorCode FindOutputPlace(const std::string& name, OutputPlace& place) {
     }
     if (place.exists && S_ISDIR(place.status.st_mode))
         return EISDIR;
-    return Finish(place);
+    place.systemFolder = IsSystemFolder(place.folder, place.folderStatus);
+    if (place.exists)
+        place.stream = SameAsStandardStream(place.status);
+    return 0;
 }

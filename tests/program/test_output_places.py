@@ -173,6 +173,29 @@ class IdentityKept(PlaceCase):
                 self.assertEqual(self.leftovers(), [])
                 os.remove(path)
 
+    def test_owner_who_is_not_root(self):
+        # An ACL the owner can give the new file; an attribute only root could give it, so the file is
+        # written in place (it keeps its inode).
+        os.chown(self.folder, NOBODY, NOBODY)
+        for label, command, same_inode in (("acl", ["setfacl", "-m", "u:0:r"], False),
+                                           ("root's attribute", ["setfattr", "-n", "security.fillvar", "-v", "x"],
+                                            True)):
+            with self.subTest(label):
+                path = self.write("out.txt", "old")
+                os.chown(path, NOBODY, NOBODY)
+                os.chmod(path, 0o640)
+                if not self.tool(*command, path):
+                    self.skipTest(f"the file system takes no {label}")
+                before, inode = identity(path), os.stat(path).st_ino
+                command = ["setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}", "--clear-groups", "--",
+                           *PROGRAM, "-quiet", "in.txt", "out.txt", "-Dp=db.txt"]
+                run = Run(subprocess.run(command, cwd=self.folder, env=self.base_environment(), capture_output=True))
+                self.assertRun(run, 0)
+                self.assertEqual((identity(path), self.read("out.txt")), (before, crlf("new")))
+                self.assertEqual(os.stat(path).st_ino == inode, same_inode)
+                self.assertEqual(self.leftovers(), [])
+                os.remove(path)
+
     def test_denied_user_still_cannot_read(self):
         path = self.write("out.txt", "secret")
         os.chmod(path, 0o644)
