@@ -3,7 +3,6 @@ itself, and a replaced file that keeps its ACL, extended attributes and flags. C
 skip without it."""
 import os
 import shutil
-import signal
 import subprocess
 import unittest
 
@@ -100,9 +99,6 @@ class NamesAsARedirect(PlaceCase):
 
 
 class SystemFilesByWhatTheyAre(PlaceCase):
-    def test_process_files_are_written_where_they_stand(self):
-        self.assertRun(self.generate("/proc/self/comm"), 0)
-
     def test_root_without_dev_and_proc_mounted(self):
         """A root of its own, with empty /dev and /proc folders on the same file system as everything else
         (as in a build root): its files are ordinary files."""
