@@ -28,6 +28,11 @@ class PlaceCase(FillvarCase):
         return [name for name in os.listdir(folder or self.folder) if name.startswith(".fillvar")]
 
 
+def read_bytes(path):
+    with open(path, "rb") as handle:
+        return handle.read()
+
+
 def redirect_result(folder, name):
     """What `printf x > name` does in `folder`: None on success, else the system's text for the error."""
     run = subprocess.run(["bash", "-c", 'printf x > "$1"', "bash", name], cwd=folder, capture_output=True)
@@ -49,13 +54,14 @@ class NamesAsARedirect(PlaceCase):
 
     def snapshot(self, folder):
         return sorted((name, os.readlink(path) if os.path.islink(path) else
-                       open(path, "rb").read() if os.path.isfile(path) else None)
+                       read_bytes(path) if os.path.isfile(path) else None)
                       for name in os.listdir(folder) for path in [os.path.join(folder, name)])
 
     def test_names_fail_and_succeed_as_a_redirect(self):
         names = ("file.txt/.", "file.txt/", "newfile/", "to-file-slash", "to-new-slash", "to-dir-slash",
                  "to-dir", "to-dot", "to-file-dot", "dir/.", "dir/..", "newfile/.", "file.txt/x", "to-dir/.",
-                 "missing/x", "to-file/", "dir/../file.txt", "to-file", "to-dir/new.txt", "./newfile", "to-file-slash/..")
+                 "missing/x", "to-file/", "to-file-slash/..", "dir/../file.txt", "to-file", "to-dir/new.txt",
+                 "./newfile")
         for number, name in enumerate(names):
             with self.subTest(name=name):
                 shell_folder, own_folder = self.path(f"shell{number}"), self.path(f"own{number}")
@@ -68,7 +74,7 @@ class NamesAsARedirect(PlaceCase):
                 if expected is None:
                     self.assertRun(run, 0)
                     written = os.path.join(own_folder, name)
-                    self.assertEqual(open(written, "rb").read(), crlf("new"))
+                    self.assertEqual(read_bytes(written), crlf("new"))
                 else:
                     # Messages show the name made absolute and tidied ("a/./b/.." is "a"), its end slash kept.
                     shown = os.path.normpath(os.path.join(own_folder, name)) + "/" * name.endswith("/")
@@ -93,8 +99,7 @@ class NamesAsARedirect(PlaceCase):
         os.remove(self.path("held.log"))
         name = f"/proc/{holder.pid}/fd/1"
         self.assertRun(self.generate(name), 0)
-        with open(name, "rb") as handle:
-            self.assertEqual(handle.read(), crlf("new"))
+        self.assertEqual(read_bytes(name), crlf("new"))
         self.assertEqual(sorted(os.listdir(self.folder)), ["db.txt", "in.txt"])
 
 
@@ -129,7 +134,7 @@ class SystemFilesByWhatTheyAre(PlaceCase):
         self.assertRun(run("/work/same.txt", "/work/new.txt"), 0)
         self.assertFailure(run("/work/same.txt", "/work/ro.txt"), GENERATION_ERROR,
                            'File Generation ERROR!: Cannot create file "/work/ro.txt". Permission denied')
-        contents = {name: open(os.path.join(work, name), "rb").read() for name in ("same.txt", "new.txt", "ro.txt")}
+        contents = {name: read_bytes(os.path.join(work, name)) for name in ("same.txt", "new.txt", "ro.txt")}
         self.assertEqual(contents, {"same.txt": crlf("new"), "new.txt": crlf("new"), "ro.txt": b"old"})
         self.assertEqual(self.leftovers(work), [])
 
