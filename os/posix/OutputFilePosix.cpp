@@ -1,12 +1,14 @@
 // Output files on POSIX. The name is followed as a shell redirect follows it (OutputPlacePosix.cpp);
 // then the target is written the safest way that changes nothing else about it:
 // - a stream of the process (standard output, /dev/fd/3, ...) is written where it stands;
-// - a device, pipe or socket, and anything in /dev or /proc, is written directly;
+// - a device, pipe or socket, and any file of /dev, /proc or /sys, is written directly;
 // - a new file, and a file that a new one can stand in for in every way a user sees (owner, group,
-//   mode, a single link), is written to a temporary file beside it, renamed over it when complete;
+//   mode, ACL, extended attributes, flags, a single link), is written to a temporary file beside it,
+//   renamed over it when complete;
 // - any other file is written in place when the whole output is ready, its full size reserved first,
 //   so a full disk or a file-size limit leaves it as it was.
 #include "os/OsServices.h"
+#include "os/posix/FileIdentityPosix.h"
 #include "os/posix/OutputPlacePosix.h"
 #include "os/posix/SignalsPosix.h"
 #include "os/posix/WriteAllPosix.h"
@@ -32,6 +34,9 @@ struct PosixOutputFile final : Os::OutputFileState {
     int target = -1;       // in place: the target, open for writing
     mode_t mode = 0;       // the permission bits the target keeps; 0 for a new file
     std::string held;      // in place without a spool file: the output itself
+
+    // 0 when the name is the system's link to an open file (/proc/PID/fd/N), reached only by following it
+    int noFollow = O_NOFOLLOW;
 };
 
 using Os::ErrorCode;
@@ -82,7 +87,7 @@ ErrorCode UseStream(State& file, int stream) {
 }
 
 ErrorCode OpenDirectly(State& file) {
-    file.handle = openat(file.folder, file.name.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
+    file.handle = openat(file.folder, file.name.c_str(), O_WRONLY | O_TRUNC | file.noFollow | O_CLOEXEC);
     if (file.handle < 0)
         return LastError();
     file.way = State::Way::Direct;
@@ -132,7 +137,8 @@ ErrorCode OpenTemporary(State& file, const struct stat* target) {
         }
         PosixSignals::RememberTemporaryFile(file.folder, file.temporary.c_str());
     }
-    if (target != nullptr && !TakeOnLooks(file.handle, *target)) {
+    if (target != nullptr && (!TakeOnLooks(file.handle, *target) ||
+                              !TakeOnIdentity(file.handle, file.folder, file.name, *target))) {
         RemoveTemporary(file);
         return EPERM;
     }
@@ -161,7 +167,7 @@ int OpenSpool() {
 }
 
 ErrorCode OpenInPlace(State& file, const struct stat& target) {
-    file.target = openat(file.folder, file.name.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+    file.target = openat(file.folder, file.name.c_str(), O_WRONLY | file.noFollow | O_CLOEXEC);
     if (file.target < 0)
         return LastError();
     file.mode = target.st_mode & 07777;
@@ -228,12 +234,14 @@ ErrorCode CreateFor(const std::string& name, State& file) {
     if (place.stream >= 0)
         return UseStream(file, place.stream);
     file.name = place.name;
+    file.noFollow = place.throughLink ? 0 : O_NOFOLLOW;
     const struct stat& status = place.status;
     if (!place.exists)
         return place.systemFolder ? ENOENT : OpenTemporary(file, nullptr); // nothing is made in /dev or /proc
     if (IsProtectedInFolder(place.folderStatus, status.st_uid))
         return EACCES;
-    if (!S_ISREG(status.st_mode) || place.systemFolder)
+    // A file reached through the link of a process has no name of its own to replace.
+    if (!S_ISREG(status.st_mode) || (place.systemFolder && !place.throughLink))
         return OpenDirectly(file);
     // A file without any write permission is read-only for everybody, root included, as a read-only
     // file is on Windows; so is one this user may not write.
@@ -241,7 +249,7 @@ ErrorCode CreateFor(const std::string& name, State& file) {
         return EACCES;
     if (faccessat(file.folder, file.name.c_str(), W_OK, AT_EACCESS) != 0)
         return LastError();
-    if (status.st_nlink == 1) {
+    if (status.st_nlink == 1 && !place.throughLink) {
         const ErrorCode code = OpenTemporary(file, &status);
         if (!RefusesNewFile(code))
             return code;

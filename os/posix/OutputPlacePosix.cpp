@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 #include <vector>
 
@@ -51,19 +53,50 @@ int SameAsStandardStream(const struct stat& status) {
     return -1;
 }
 
-bool OnSameFileSystem(const struct stat& status, const char* path) {
-    struct stat other {};
-    return stat(path, &other) == 0 && other.st_dev == status.st_dev;
+// True for a folder of the file system mounted on /dev, and for one of the kernel's own file systems,
+// where every file is an interface of the system and no file is made. Where nothing is mounted on /dev
+// (a build root, a bare container) it is an ordinary folder.
+bool IsSystemFolder(int folder, const struct stat& status) {
+    struct statfs system {};
+    if (fstatfs(folder, &system) == 0) {
+        switch (system.f_type) {
+        case PROC_SUPER_MAGIC:
+        case SYSFS_MAGIC:
+        case CGROUP_SUPER_MAGIC:
+        case CGROUP2_SUPER_MAGIC:
+        case DEBUGFS_MAGIC:
+        case TRACEFS_MAGIC:
+        case SECURITYFS_MAGIC:
+            return true;
+        default:
+            break;
+        }
+    }
+    struct stat devices {};
+    struct stat root {};
+    return stat("/dev", &devices) == 0 && stat("/", &root) == 0 && devices.st_dev != root.st_dev &&
+           devices.st_dev == status.st_dev;
 }
 
-// The parts of a name from its last to its first, so the next one to walk is at the back.
+bool IsProcessFolder(int folder) {
+    struct statfs system {};
+    return fstatfs(folder, &system) == 0 && system.f_type == PROC_SUPER_MAGIC;
+}
+
+// Stands for the end slash of a name in the list of parts: "out/" names a folder, never a file.
+const std::string EndSlash = "/";
+
+// The parts of a name from its last to its first, so the next one to walk is at the back. An end
+// slash counts only at the end of the whole name: inside it, "a/" is "a".
 void PushParts(const std::string& path, std::vector<std::string>& pending) {
+    if (pending.empty() && !path.empty() && path.back() == '/')
+        pending.push_back(EndSlash);
     std::size_t end = path.size();
     while (end > 0) {
         const std::size_t slash = path.rfind('/', end - 1);
         const std::size_t begin = slash == std::string::npos ? 0 : slash + 1;
         const std::string part = path.substr(begin, end - begin);
-        if (!part.empty() && part != ".")
+        if (!part.empty())
             pending.push_back(part);
         if (slash == std::string::npos)
             break;
@@ -97,6 +130,35 @@ ErrorCode EnterFolder(OutputPlace& place, const char* name) {
     return 0;
 }
 
+// Follows the system's link `name` in the folder of `place` to the open file or folder it stands for,
+// as the kernel does: its text ("/var/log/held.log (deleted)", "pipe:[5]") need not be a name of it.
+ErrorCode FollowProcessLink(OutputPlace& place, const std::string& name, bool last) {
+    const int next = openat(place.folder, name.c_str(), O_PATH | O_CLOEXEC);
+    struct stat status {};
+    if (next < 0 || fstat(next, &status) != 0) {
+        const ErrorCode code = LastError();
+        if (next >= 0)
+            close(next);
+        return code;
+    }
+    if (last || !S_ISDIR(status.st_mode)) {
+        close(next);
+        if (!last)
+            return ENOTDIR;
+        if (S_ISDIR(status.st_mode))
+            return EISDIR;
+        place.name = name;
+        place.exists = true;
+        place.status = status;
+        place.throughLink = true;
+        return 0;
+    }
+    if (place.folder != AT_FDCWD && place.folder >= 0)
+        close(place.folder);
+    place.folder = next;
+    return 0;
+}
+
 } // namespace
 
 bool IsProtectedInFolder(const struct stat& folder, uid_t owner) {
@@ -115,25 +177,30 @@ ErrorCode FindOutputPlace(const std::string& name, OutputPlace& place) {
         return code;
     std::vector<std::string> pending;
     PushParts(name, pending);
-    // "out/" and "." name folders, which are never written.
-    if (pending.empty() || name.back() == '/')
-        return EISDIR;
     int links = 0;
     while (!pending.empty()) {
         const std::string part = pending.back();
         pending.pop_back();
+        if (part == EndSlash)
+            return EISDIR; // "/", or a last link to "/"
+        // As for a redirect, a file is never made for a name that ends in a slash.
+        const bool endSlash = pending.size() == 1 && pending.back() == EndSlash;
+        const bool last = pending.empty();
         if (fstat(place.folder, &place.folderStatus) != 0)
             return LastError();
-        if (part == "..") {
-            if (ErrorCode code = EnterFolder(place, ".."); code != 0)
-                return code;
-            if (pending.empty())
+        if (part == "." || part == "..") {
+            if (part == "..")
+                if (ErrorCode code = EnterFolder(place, ".."); code != 0)
+                    return code;
+            if (last || endSlash)
                 return EISDIR;
             continue;
         }
+        if (endSlash)
+            return EISDIR;
         struct stat status {};
         if (fstatat(place.folder, part.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
-            if (errno != ENOENT || !pending.empty())
+            if (errno != ENOENT || !last)
                 return LastError();
             place.name = part; // a new file
             break;
@@ -143,19 +210,23 @@ ErrorCode FindOutputPlace(const std::string& name, OutputPlace& place) {
                 return ELOOP;
             if (IsProtectedInFolder(place.folderStatus, status.st_uid))
                 return EACCES;
+            if (IsProcessFolder(place.folder)) {
+                if (ErrorCode code = FollowProcessLink(place, part, last); code != 0)
+                    return code;
+                if (last)
+                    break;
+                continue;
+            }
             std::string target;
             if (ErrorCode code = ReadLink(place.folder, part, target); code != 0)
                 return code;
             if (target.front() == '/')
                 if (ErrorCode code = EnterFolder(place, "/"); code != 0)
                     return code;
-            const std::size_t before = pending.size();
             PushParts(target, pending);
-            if (pending.size() == before && pending.empty())
-                return EISDIR; // the last part is a link to "/" or "."
             continue;
         }
-        if (pending.empty()) {
+        if (last) {
             place.name = part;
             place.exists = true;
             place.status = status;
@@ -168,8 +239,7 @@ ErrorCode FindOutputPlace(const std::string& name, OutputPlace& place) {
     }
     if (place.exists && S_ISDIR(place.status.st_mode))
         return EISDIR;
-    place.systemFolder =
-        OnSameFileSystem(place.folderStatus, "/dev") || OnSameFileSystem(place.folderStatus, "/proc");
+    place.systemFolder = IsSystemFolder(place.folder, place.folderStatus);
     if (place.exists)
         place.stream = SameAsStandardStream(place.status);
     return 0;

@@ -15,12 +15,14 @@ struct OutputPlace {
     std::string name;    // the target's name in that folder; never a symbolic link
     bool exists = false; // the target exists; then `status` is its status
     struct stat status {};
-    bool systemFolder = false; // the folder belongs to /dev or /proc, where nothing is created
+    bool systemFolder = false; // the folder belongs to /dev, /proc, /sys or the like: nothing is made there
+    bool throughLink = false;  // `name` is the system's link to an open file (/proc/PID/fd/N), which only
+                               // following reaches
 };
 
 // Follows `name` link by link. Fails with the error a redirect would meet (ENOENT, ENOTDIR, ELOOP,
-// EISDIR, ...), and with EACCES for a link in a sticky, world-writable folder that belongs neither to
-// the user nor to the folder's owner.
+// EISDIR for a name that ends in "/", "." or "..", ...), and with EACCES for a link in a sticky,
+// world-writable folder that belongs neither to the user nor to the folder's owner.
 Os::ErrorCode FindOutputPlace(const std::string& name, OutputPlace& place);
 
 // True when a sticky, world-writable folder keeps the user from writing a file of this owner there.
