@@ -23,8 +23,8 @@ public:
     // The placeholder the key was probably meant for when it is one typing mistake away from a key of a
     // loaded prefix: a letter of the prefix added, dropped, changed or two neighbours swapped ("evn.port"
     // for "env.port"), or "_" typed for the "." after it ("env_port"). A prefix of one or two letters is
-    // a letter away from almost any short word, so such a prefix, the empty one aside, is suggested only
-    // when the key it gives is defined; so is every "_" for ".". The empty prefix is never suggested.
+    // a letter away from almost any short word, so it is suggested only when the key it gives is
+    // defined, as is every "_" for "."; the empty prefix never is.
     std::optional<std::string> Correction(std::string_view key, const TDefinitionStore& definitions) const;
 
 private:

@@ -107,9 +107,9 @@ class StrictFindings(StrictCase):
         super().setUp()
         self.write("app.txt", "name = orders\n")
 
-    def refused(self, template, *options):
+    def refused(self, template):
         self.write("in.txt", template)
-        return self.fillvar("-quiet", "-strict", "in.txt", "out.txt", "-Dapp=app.txt", "-Eenv", *options,
+        return self.fillvar("-quiet", "-strict", "in.txt", "out.txt", "-Dapp=app.txt", "-Eenv",
                             extra_env={"PORT": "5432"})
 
     def test_each_kind_of_typo_is_listed_with_the_name_meant(self):
