@@ -20,7 +20,7 @@ std::string ProcessMessage(const char* action, const std::string& commandTemplat
 
 std::uint32_t TTemplateEngine::ExecuteCommand(const std::string& commandTemplate) {
     bool usedSecret = false;
-    TStrictFindings findings;
+    TStrictFindings findings = StrictFindings();
     const std::string expanded =
         ExpandText(commandTemplate, &usedSecret, Options.Strict ? &findings : nullptr);
     if (Options.Debug) {
@@ -30,7 +30,7 @@ std::uint32_t TTemplateEngine::ExecuteCommand(const std::string& commandTemplate
         RunConsole.WriteLine("Command Line (Parsed)   : " +
                              (usedSecret ? ExpandTextShown(commandTemplate) : expanded));
     }
-    findings.ThrowIfAny(); // -strict: the lines above show what would have run; nothing starts
+    findings.ReportIfAny(RunConsole); // -strict: the lines above show what would have run; nothing starts
     RunConsole.WriteProgressLine("Creating child process \"" + commandTemplate + "\"");
     StartedChild started;
     if (const Os::ErrorCode code = Os::StartChildProcess(expanded, started.child); code != 0)

@@ -43,7 +43,7 @@ FileSize MeasureFile(const Os::FileService& files, const std::string& fileName) 
 void TTemplateEngine::LoadDefinitionFile(const std::string& prefix, const std::string& fileName) {
     if (!System.files.IsExistingFile(fileName))
         throw Exception("File " + fileName + " does not exist!");
-    NoteLoadedPrefix(prefix);
+    LoadedPrefixes.Add(prefix);
     // One line a definition at most, whose key gains the prefix and a dot.
     const FileSize size = MeasureFile(System.files, fileName);
     Definitions.Reserve(size.lines + 1, size.bytes + (size.lines + 1) * (prefix.size() + 1));

@@ -13,7 +13,7 @@ std::string AsciiLowered(std::string text) {
 } // namespace
 
 void TTemplateEngine::LoadEnvironment(const std::string& prefix) {
-    NoteLoadedPrefix(prefix);
+    LoadedPrefixes.Add(prefix);
     // A secret that a %NAME% reference puts into another variable is known before that variable is
     // listed, even where loading stops before the secret's own variable.
     const std::vector<std::string> unexpanded = System.environment.EnvironmentEntries();

@@ -1,49 +1,196 @@
 #include "engine/StrictCheck.h"
 
-#include "engine/UTTemplateEngine.h"
 #include "os/OsServices.h"
 #include "util/Exceptions.h"
 
-void TStrictFindings::UndefinedKey(std::string_view placeholder, std::size_t position) {
-    Note("Undefined key ", placeholder, position);
+#include <algorithm>
+#include <cstddef>
+#include <utility>
+
+namespace {
+
+// True when one letter added, dropped, changed, or two neighbours swapped turn `a` into `b`.
+bool OneMistakeApart(std::string_view a, std::string_view b) {
+    if (a.size() > b.size())
+        std::swap(a, b);
+    if (b.size() - a.size() > 1)
+        return false;
+    std::size_t same = 0;
+    while (same < a.size() && a[same] == b[same])
+        ++same;
+    if (a.size() < b.size())
+        return a.substr(same) == b.substr(same + 1);
+    if (same == a.size())
+        return false;
+    if (a.substr(same + 1) == b.substr(same + 1))
+        return true;
+    return same + 1 < a.size() && a[same] == b[same + 1] && a[same + 1] == b[same] &&
+           a.substr(same + 2) == b.substr(same + 2);
 }
 
-void TStrictFindings::BadDate(std::string_view placeholder, std::size_t position) {
-    Note("Bad date placeholder ", placeholder, position);
+// A prefix this short is a letter away from almost any short word.
+constexpr std::size_t ShortPrefix = 3;
+
+// An unclosed placeholder is shown up to the first blank, "$" or "{", and no longer than this after "${".
+constexpr std::size_t ShownUnclosed = 40;
+
+} // namespace
+
+void TLoadedPrefixes::Add(const std::string& prefix) {
+    std::string folded = Os::FoldedKey(prefix);
+    Longest = std::max({Longest, prefix.size(), folded.size()});
+    if (Folded.insert(folded).second)
+        InOrder.push_back(Prefix{prefix, std::move(folded)});
 }
 
-void TStrictFindings::Note(const char* kind, std::string_view placeholder, std::size_t position) {
-    // The date pass runs after the key pass over the same line, so a date placeholder found later
-    // may still stand further left.
-    const bool first = Count == 0 || (Line == FirstLine && position < FirstPosition);
-    ++Count;
-    if (!first)
-        return;
-    FirstKind = kind;
-    First.assign(placeholder);
-    FirstLine = Line;
-    FirstPosition = position;
+const TLoadedPrefixes::Prefix* TLoadedPrefixes::Find(std::string_view text) const {
+    const std::string folded = Os::FoldedKey(text);
+    if (!Folded.contains(folded))
+        return nullptr;
+    for (const Prefix& prefix : InOrder) {
+        if (prefix.folded == folded)
+            return &prefix;
+    }
+    return nullptr;
 }
 
-void TStrictFindings::ThrowIfAny() const {
-    if (Count == 0)
-        return;
-    const std::string where = FileName ? "\"" + *FileName + "\", line " + std::to_string(FirstLine)
-                                       : std::string("the command line");
-    throw Exception(std::string(FirstKind) + First + " in " + where + " (-strict: " + std::to_string(Count) +
-                    (Count == 1 ? " placeholder" : " placeholders") + " not filled)");
-}
-
-bool TTemplateEngine::HasLoadedPrefix(std::string_view key) const {
-    // Prefixes may hold periods, so every "." of the key may end one.
-    for (std::size_t dot = key.find('.'); dot != std::string_view::npos; dot = key.find('.', dot + 1)) {
-        const std::string folded = Os::FoldedKey(key.substr(0, dot));
-        if (LoadedPrefixes.contains(folded))
+bool TLoadedPrefixes::BeginsKey(std::string_view key) const {
+    // Prefixes may hold periods, so every "." of the key may end one. Folding may change a text's
+    // length a little, never by this much: a long key is not folded again at each of its periods.
+    const std::size_t reach = 4 * Longest + 4;
+    for (std::size_t dot = key.find('.'); dot != std::string_view::npos && dot <= reach;
+         dot = key.find('.', dot + 1)) {
+        if (Folded.contains(Os::FoldedKey(key.substr(0, dot))))
             return true;
     }
     return false;
 }
 
-void TTemplateEngine::NoteLoadedPrefix(const std::string& prefix) {
-    LoadedPrefixes.insert(Os::FoldedKey(prefix));
+std::optional<std::string> TLoadedPrefixes::Correction(std::string_view key,
+                                                       const TDefinitionStore& definitions) const {
+    const std::size_t reach = 4 * Longest + 8;
+    std::optional<std::string> guess;
+    for (std::size_t dot = key.find('.'); dot != std::string_view::npos && dot <= reach;
+         dot = key.find('.', dot + 1)) {
+        const std::string typed = Os::FoldedKey(key.substr(0, dot));
+        for (const Prefix& prefix : InOrder) {
+            if (prefix.folded.empty() || !OneMistakeApart(typed, prefix.folded))
+                continue;
+            std::string meant = prefix.written;
+            meant.append(key.substr(dot));
+            if (definitions.Find(meant) >= 0)
+                return "${" + meant + "}";
+            if (!guess && prefix.folded.size() >= ShortPrefix)
+                guess = "${" + meant + "}";
+        }
+    }
+    for (std::size_t line = key.find('_'); line != std::string_view::npos && line <= reach;
+         line = key.find('_', line + 1)) {
+        if (Find(key.substr(0, line)) == nullptr)
+            continue;
+        std::string meant(key);
+        meant[line] = '.';
+        if (definitions.Find(meant) >= 0)
+            return "${" + meant + "}";
+    }
+    return guess;
+}
+
+void TStrictFindings::NextLine() {
+    ++Line;
+    LineReplacements.clear();
+}
+
+void TStrictFindings::KeyNotFound(std::string_view placeholder, std::size_t position) {
+    const std::string_view key = placeholder.substr(2, placeholder.size() - 3);
+    if (Prefixes.BeginsKey(key)) {
+        Note("Undefined key ", placeholder, position);
+    } else if (std::optional<std::string> meant = Prefixes.Correction(key, Definitions)) {
+        Note("Mistyped prefix ", placeholder, position, std::move(*meant));
+    }
+}
+
+void TStrictFindings::NoClosingBrace(std::string_view rest, std::size_t position) {
+    // The key pass takes no "${" that meets "{" before "}" for a placeholder, whatever follows.
+    if (!Prefixes.BeginsKey(rest.substr(2, rest.find('{', 2) - 2)))
+        return;
+    const std::string_view run = rest.substr(0, rest.find_first_of(" \t${", 2));
+    std::string shown(run.substr(0, 2 + ShownUnclosed));
+    if (run.size() > shown.size())
+        shown.append("...");
+    Note("Unclosed placeholder ", shown, position);
+}
+
+void TStrictFindings::Replaced(std::size_t position, std::size_t length, std::size_t valueLength) {
+    LineReplacements.push_back(Replacement{position, length, valueLength});
+}
+
+void TStrictFindings::BadDate(std::string_view placeholder, std::size_t position) {
+    Note("Bad date placeholder ", placeholder, TemplatePosition(position));
+}
+
+std::size_t TStrictFindings::TemplatePosition(std::size_t position) const {
+    std::size_t templateStart = 0; // of the text between two replacements, and where it now stands
+    std::size_t keyedStart = 0;
+    for (const Replacement& replaced : LineReplacements) {
+        const std::size_t valueStart = keyedStart + (replaced.position - templateStart);
+        if (position < valueStart)
+            break;
+        if (position < valueStart + replaced.valueLength)
+            return replaced.position;
+        templateStart = replaced.position + replaced.length;
+        keyedStart = valueStart + replaced.valueLength;
+    }
+    return templateStart + (position - keyedStart);
+}
+
+void TStrictFindings::Note(const char* kind, std::string_view placeholder, std::size_t position,
+                           std::string correction) {
+    ++Total;
+    const auto before = [](std::size_t line, std::size_t column, const Finding& finding) {
+        return line < finding.line || (line == finding.line && column < finding.column);
+    };
+    const std::size_t column = position + 1;
+    // Findings come line by line; within a line the date pass reports after the key pass.
+    const auto at = std::upper_bound(First.begin(), First.end(), column,
+                                     [&](std::size_t c, const Finding& f) { return before(Line, c, f); });
+    if (at == First.end() && First.size() >= Listed)
+        return;
+    First.insert(at, Finding{Line, column, kind, std::string(placeholder), std::move(correction)});
+    if (First.size() > Listed)
+        First.pop_back();
+}
+
+std::string TStrictFindings::Where(const Finding& finding) const {
+    if (!FileName)
+        return " in the command line";
+    return " in \"" + *FileName + "\", line " + std::to_string(finding.line);
+}
+
+std::vector<std::string> TStrictFindings::Lines() const {
+    std::vector<std::string> lines;
+    for (const Finding& finding : First) {
+        std::string line = "-strict: " + std::string(finding.kind) + finding.placeholder + Where(finding) +
+                           ", column " + std::to_string(finding.column);
+        if (!finding.correction.empty())
+            line += ": did you mean " + finding.correction + "?";
+        lines.push_back(std::move(line));
+    }
+    if (Total > First.size())
+        lines.push_back("-strict: " + std::to_string(Total - First.size()) + " more not listed");
+    return lines;
+}
+
+void TStrictFindings::ReportIfAny(TConsole& console) const {
+    if (Total == 0)
+        return;
+    // An error report: never left out under -quiet, and on both streams as the error line is.
+    const std::vector<std::string> lines = Lines();
+    for (const std::string& line : lines)
+        console.WriteErrorStreamLine(line);
+    for (const std::string& line : lines)
+        console.WriteLine(line);
+    const Finding& first = First.front();
+    throw Exception(std::string(first.kind) + first.placeholder + Where(first) + " (-strict: " +
+                    std::to_string(Total) + (Total == 1 ? " placeholder" : " placeholders") + " not filled)");
 }

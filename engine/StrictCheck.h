@@ -1,38 +1,107 @@
-// What "-strict" finds in a template or a command line: the placeholders that could not be filled, and
-// the error that ends the run when there is any.
+// "-strict": the prefixes a run loaded, and what the check finds in a template or a command line
+// against them. The engine's passes tell the findings what they meet; the findings decide what it is.
 #pragma once
+
+#include "engine/DefinitionStore.h"
+#include "util/Console.h"
 
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
+#include <unordered_set>
+#include <vector>
 
-class TStrictFindings {
+// The prefixes that "-D", "-E" or FILLVAR loaded, compared as keys are, without regard to case.
+class TLoadedPrefixes {
 public:
-    // Findings in the command line of "-C".
-    TStrictFindings() = default;
-    // Findings in the lines of a template file, named in the message as it was passed.
-    explicit TStrictFindings(std::string fileName) : FileName(std::move(fileName)) {}
+    void Add(const std::string& prefix);
 
-    // Moves on to the next line of the template.
-    void NextLine() { ++Line; }
-    // A key placeholder, as written, that matches no key of a loaded prefix.
-    void UndefinedKey(std::string_view placeholder, std::size_t position);
-    // A date placeholder, as the date pass saw it, that gave its error text instead of a date.
-    void BadDate(std::string_view placeholder, std::size_t position);
-    // Raises the "-strict" error when anything was found.
-    void ThrowIfAny() const;
+    // True when the key begins with a loaded prefix and a ".".
+    bool BeginsKey(std::string_view key) const;
+
+    // The placeholder the key was probably meant for when it is one typing mistake away from a key of a
+    // loaded prefix: a letter of the prefix added, dropped, changed or two neighbours swapped ("evn.port"
+    // for "env.port"), or "_" typed for the "." after it ("env_port"). A prefix of one or two letters is
+    // a letter away from almost any short word, so it is suggested only when the key it gives is
+    // defined, as is every "_" for "."; the empty prefix never is.
+    std::optional<std::string> Correction(std::string_view key, const TDefinitionStore& definitions) const;
 
 private:
-    // Positions count in the line as the key pass left it, where both kinds can be compared.
-    void Note(const char* kind, std::string_view placeholder, std::size_t position);
+    struct Prefix {
+        std::string written; // as the option gave it, for the suggestion
+        std::string folded;
+    };
+    // The loaded prefix, as written, equal to `text`, or null.
+    const Prefix* Find(std::string_view text) const;
 
+    std::vector<Prefix> InOrder;            // the first loaded is the first suggested
+    std::unordered_set<std::string> Folded; // thousands of -D options stay linear
+    std::size_t Longest = 0;                // no longer text needs folding to compare
+};
+
+// What "-strict" found: each finding with its file, line and column (bytes from 1, in the template as
+// written), the first few listed, all of them counted.
+class TStrictFindings {
+public:
+    // Findings in the command line of "-C" when `fileName` is not given, else in the lines of that
+    // template file, named as it was passed. Both must outlive the findings.
+    TStrictFindings(const TLoadedPrefixes& prefixes, const TDefinitionStore& definitions,
+                    std::optional<std::string> fileName = std::nullopt)
+        : Prefixes(prefixes), Definitions(definitions), FileName(std::move(fileName)) {}
+
+    // Moves on to the next line of the template.
+    void NextLine();
+
+    // From the key pass, at `position` bytes into the line: a placeholder whose key is no definition.
+    void KeyNotFound(std::string_view placeholder, std::size_t position);
+    // ... a "${" whose text up to the line end (`rest`) holds no "}" before the next "{".
+    void NoClosingBrace(std::string_view rest, std::size_t position);
+    // ... a placeholder of `length` bytes replaced by a value of `valueLength` bytes.
+    void Replaced(std::size_t position, std::size_t length, std::size_t valueLength);
+    // From the date pass, at `position` in the line as the key pass left it: a placeholder that gave
+    // its error text.
+    void BadDate(std::string_view placeholder, std::size_t position);
+
+    std::size_t Count() const { return Total; }
+
+    // When anything was found: writes a line for each of the first findings and one for the count of
+    // the rest, on standard error and then on standard output, and raises the error that names the
+    // first finding and the count.
+    void ReportIfAny(TConsole& console) const;
+
+    // The lines ReportIfAny writes.
+    std::vector<std::string> Lines() const;
+
+    // At most this many findings are listed.
+    static constexpr std::size_t Listed = 20;
+
+private:
+    struct Finding {
+        std::size_t line = 0;
+        std::size_t column = 0;
+        const char* kind = "";
+        std::string placeholder;
+        std::string correction; // the placeholder probably meant, or empty
+    };
+    void Note(const char* kind, std::string_view placeholder, std::size_t position,
+              std::string correction = {});
+    // " in "<file>", line <n>" or " in the command line".
+    std::string Where(const Finding& finding) const;
+    // The position in the template of a position in the line as the key pass left it: a value's
+    // bytes stand where its placeholder does.
+    std::size_t TemplatePosition(std::size_t position) const;
+
+    const TLoadedPrefixes& Prefixes;
+    const TDefinitionStore& Definitions;
     std::optional<std::string> FileName;
     std::size_t Line = 0;
-    std::size_t Count = 0;
-    const char* FirstKind = "";
-    std::string First;
-    std::size_t FirstLine = 0;
-    std::size_t FirstPosition = 0;
+    std::size_t Total = 0;
+    std::vector<Finding> First; // in template order, at most `Listed`
+    struct Replacement {
+        std::size_t position;
+        std::size_t length;
+        std::size_t valueLength;
+    };
+    std::vector<Replacement> LineReplacements; // of the current line, left to right
 };

@@ -88,7 +88,6 @@ constexpr std::size_t PieceSize = 1 << 17;
 void TTemplateEngine::ExpandKeys(const char* begin, const char* end, const char*& dollar,
                                  const char* searchEnd, TPieceBuffer& out, SecretHandling secrets,
                                  TStrictFindings* findings) const {
-    const std::size_t start = out.Size();
     const char* copied = begin;
     while (dollar < end) {
         const char* next = dollar + 1;
@@ -102,15 +101,22 @@ void TTemplateEngine::ExpandKeys(const char* begin, const char* end, const char*
                     if (secret && secrets.used != nullptr)
                         *secrets.used = true;
                     out.Append(copied, static_cast<std::size_t>(dollar - copied));
-                    out.Append(secret && secrets.mask ? MaskedValue : Definitions.Value(entry));
+                    const std::string_view value =
+                        secret && secrets.mask ? MaskedValue : Definitions.Value(entry);
+                    out.Append(value);
                     copied = close + 1;
-                } else if (findings != nullptr && HasLoadedPrefix(key)) {
-                    // Its position in the line as the key pass leaves it.
-                    const auto position = out.Size() - start + static_cast<std::size_t>(dollar - copied);
-                    findings->UndefinedKey(std::string_view(dollar, close + 1), position);
+                    if (findings != nullptr)
+                        findings->Replaced(static_cast<std::size_t>(dollar - begin),
+                                           static_cast<std::size_t>(copied - dollar), value.size());
+                } else if (findings != nullptr) {
+                    findings->KeyNotFound(std::string_view(dollar, close + 1),
+                                          static_cast<std::size_t>(dollar - begin));
                 }
                 // A "$" inside the run cannot start a placeholder, so the search goes on after it.
                 next = close + 1;
+            } else if (findings != nullptr) {
+                findings->NoClosingBrace(std::string_view(dollar, end),
+                                         static_cast<std::size_t>(dollar - begin));
             }
         }
         dollar = FindDollar(next, searchEnd);
@@ -198,7 +204,7 @@ void TTemplateEngine::GenerateFile(const std::string& inputFileName, const std::
     // device or a file written in place already changes it; until then the expansion is kept whole.
     std::optional<TStrictFindings> findings;
     if (Options.Strict)
-        findings.emplace(inputFileName);
+        findings.emplace(StrictFindings(inputFileName));
     TStrictFindings* const found = findings ? &*findings : nullptr;
     const std::string_view lineEnd = Options.LfLineEnds ? "\n" : "\r\n";
     TGeneratedOutput output(System.files, outputFileName);
@@ -221,6 +227,6 @@ void TTemplateEngine::GenerateFile(const std::string& inputFileName, const std::
     ExpandLines(joiner.Rest(), lineEnd, piece, scratch, found);
     RunConsole.WriteProgressLine("Writing output file \"" + outputFileName + "\" ...");
     if (findings)
-        findings->ThrowIfAny();
+        findings->ReportIfAny(RunConsole);
     output.Finish(piece.View());
 }

@@ -11,9 +11,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -42,6 +42,11 @@ public:
     // "-strict" refuses.
     std::string ExpandText(std::string_view text, bool* usedSecret = nullptr,
                            TStrictFindings* findings = nullptr) const;
+    // Findings of "-strict" against the prefixes loaded so far: in the command line, or in the lines of
+    // the template file named.
+    TStrictFindings StrictFindings(std::optional<std::string> fileName = std::nullopt) const {
+        return TStrictFindings(LoadedPrefixes, Definitions, std::move(fileName));
+    }
     // The same expansion as a person may see it: secret values shown as "********".
     std::string ExpandTextShown(std::string_view text) const;
 
@@ -87,15 +92,11 @@ private:
                      DateScratch& scratch, TStrictFindings* findings) const;
     // ExpandText with the secret handling given.
     std::string ExpandWith(std::string_view text, SecretHandling secrets, TStrictFindings* findings) const;
-    // True when the key begins with a loaded prefix and a ".", the prefix compared as keys are.
-    bool HasLoadedPrefix(std::string_view key) const;
-    // Remembers a prefix that "-D", "-E" or FILLVAR loaded, for "-strict".
-    void NoteLoadedPrefix(const std::string& prefix);
 
     Os::Services System;
     TEngineOptions Options;
     TDefinitionStore Definitions;
     TConsole& RunConsole;
-    std::unordered_set<std::string> LoadedPrefixes; // folded: thousands of -D options stay linear
+    TLoadedPrefixes LoadedPrefixes; // what "-D", "-E" and FILLVAR loaded, for "-strict"
     TDateContext Dates;
 };
