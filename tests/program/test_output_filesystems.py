@@ -115,11 +115,15 @@ class InPlaceChecks(MountedCase):
 
     def test_spool_on_the_targets_file_system(self):
         small = self.tmpfs("small-tmp", "64k")
-        disk = self.tmpfs("disk", "4m")
-        target = self.put(os.path.join(disk, "linked.txt"), 100_000, links=2)
-        expected = self.output_lines(1000)  # 1 MB: far more than TMPDIR holds
-        self.assertRun(self.generate(target, extra_env={"TMPDIR": small}), 0)
-        self.assertContent(target, expected)
+        # (disk size, lines of output): 1 MB is far more than TMPDIR holds; 140 kB fit on the disk beside
+        # the old 100 kB, but not a second time, so the spool must make room for the file.
+        for size, lines in (("4m", 1000), ("256k", 140)):
+            with self.subTest(disk=size):
+                disk = self.tmpfs(f"disk-{size}", size)
+                target = self.put(os.path.join(disk, "linked.txt"), 100_000, links=2)
+                expected = self.output_lines(lines)
+                self.assertRun(self.generate(target, extra_env={"TMPDIR": small}), 0)
+                self.assertContent(target, expected)
         self.assertEqual(os.listdir(small), [])
 
 
