@@ -175,15 +175,23 @@ class Limits(FilesCase):
 
 class ConcurrentRuns(FilesCase):
     def test_two_runs_on_one_file_give_one_output_or_the_other(self):
-        self.write("a.txt", "k=" + "a" * 498 + "\n")
-        self.write("b.txt", "k=" + "b" * 198 + "\n")
-        self.write("in.txt", "${p.k}\n" * 4000)
-        outputs = {hashlib.sha256(crlf(letter * width) * 4000).hexdigest() for letter, width in (("a", 498), ("b", 198))}
+        # About 8 MB of output each from a template both runs read from a pipe, given to both at once,
+        # so that their writes overlap.
+        shapes = (("a", 3998), ("b", 3898))
+        for letter, width in shapes:
+            self.write(f"{letter}.txt", f"k={letter * width}\n")
+        template = b"${p.k}\n" * 2000
+        outputs = {hashlib.sha256(crlf(letter * width) * 2000).hexdigest() for letter, width in shapes}
         target = self.put(self.path("linked.txt"), 10, links=2)  # two names: written in place
         for attempt in range(20):
-            runs = [subprocess.Popen([*PROGRAM, "-quiet", "in.txt", target, f"-Dp={db}"], cwd=self.folder,
-                                     env=self.base_environment(), stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-                    for db in ("a.txt", "b.txt")]
+            runs = [subprocess.Popen([*PROGRAM, "-quiet", "/dev/stdin", target, f"-Dp={letter}.txt"],
+                                     cwd=self.folder, env=self.base_environment(), stdin=subprocess.PIPE,
+                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                    for letter, _ in shapes]
+            for run in runs:
+                run.stdin.write(template)  # fits in the pipe: nothing waits for the reader
+            for run in runs:
+                run.stdin.close()
             results = [(run.wait(timeout=120), run.stdout.read(), run.stderr.read()) for run in runs]
             for run in runs:
                 run.stdout.close()
@@ -191,7 +199,6 @@ class ConcurrentRuns(FilesCase):
             self.assertEqual(results, [(0, b"", b"")] * 2, attempt)
             content = self.content(target)
             self.assertIn(hashlib.sha256(content).hexdigest(), outputs, f"run {attempt}: {len(content)} bytes")
-
 
 if __name__ == "__main__":
     unittest.main()
