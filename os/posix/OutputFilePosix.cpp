@@ -190,13 +190,14 @@ bool HasRoom(const struct statfs& disk, off_t size) {
            static_cast<unsigned long long>(size);
 }
 
-// The flags of the folder (FS_APPEND_FL, FS_IMMUTABLE_FL, ...); 0 where it has none or they cannot be read.
-int FolderFlags(int folder) {
+// True for a folder marked append-only or immutable: a name made there can never be removed. False also
+// where its flags cannot be read; a refused rename then still ends in place.
+bool KeepsItsNames(int folder) {
     const UniqueFd readable(openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     int flags = 0;
     if (!readable.IsOpen() || ioctl(readable.Get(), FS_IOC_GETFLAGS, &flags) != 0)
-        return 0;
-    return flags;
+        return false;
+    return (flags & (FS_APPEND_FL | FS_IMMUTABLE_FL)) != 0;
 }
 
 // Opens the spool at the first place from `from` on that takes one: an unnamed file on the target's own
@@ -301,8 +302,11 @@ ErrorCode OpenInPlace(State& file, const struct stat& target) {
     return 0;
 }
 
-// A new file in a folder where no temporary name could be removed again: made when the output is complete.
-ErrorCode OpenNewInPlace(State& file) {
+// A new file: beside it a temporary file, renamed when complete; but in a folder that keeps its names,
+// the file itself, made when the output is complete.
+ErrorCode OpenNew(State& file) {
+    if (!KeepsItsNames(file.folder))
+        return OpenTemporary(file, nullptr);
     if (faccessat(file.folder, ".", W_OK, AT_EACCESS) != 0)
         return LastError();
     file.isNew = true;
@@ -472,16 +476,8 @@ ErrorCode CreateFor(const std::string& name, State& file) {
         return UseStream(file, place.stream);
     file.name = place.name;
     const struct stat& status = place.status;
-    // Nothing is made in /dev or /proc, nor anything in an immutable folder.
-    const int folderFlags = place.systemFolder ? 0 : FolderFlags(file.folder);
-    const bool keepsNames = (folderFlags & (FS_APPEND_FL | FS_IMMUTABLE_FL)) != 0;
-    if (!place.exists) {
-        if (place.systemFolder)
-            return ENOENT;
-        if ((folderFlags & FS_IMMUTABLE_FL) != 0)
-            return EPERM;
-        return keepsNames ? OpenNewInPlace(file) : OpenTemporary(file, nullptr);
-    }
+    if (!place.exists)
+        return place.systemFolder ? ENOENT : OpenNew(file); // nothing is made in /dev or /proc
     if (IsProtectedInFolder(place.folderStatus, status.st_uid))
         return EACCES;
     if (!S_ISREG(status.st_mode) || place.systemFolder)
@@ -492,7 +488,7 @@ ErrorCode CreateFor(const std::string& name, State& file) {
         return EACCES;
     if (faccessat(file.folder, file.name.c_str(), W_OK, AT_EACCESS) != 0)
         return LastError();
-    if (status.st_nlink == 1 && !keepsNames) {
+    if (status.st_nlink == 1 && !KeepsItsNames(file.folder)) {
         const ErrorCode code = OpenTemporary(file, &status);
         if (!RefusesNewFile(code))
             return code;
