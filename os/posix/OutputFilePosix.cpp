@@ -5,22 +5,35 @@
 // - a new file, and a file that a new one can stand in for in every way a user sees (owner, group,
 //   mode, ACL, extended attributes, flags, a single link), is written to a temporary file beside it,
 //   renamed over it when complete;
-// - any other file is written in place when the whole output is ready, its full size reserved first,
-//   so a full disk or a file-size limit leaves it as it was.
+// - any other file, and one whose rename the system refuses (a file mounted on its own, a folder that
+//   keeps its names), is written in place when the whole output is ready, under a lock, after the
+//   file-size limit, the room (also for copy on write) and the reservation were checked, so a failure
+//   leaves it as it was. No named temporary file is made where it could not be removed again.
 #include "os/OsServices.h"
 #include "os/posix/FileIdentityPosix.h"
 #include "os/posix/OutputPlacePosix.h"
 #include "os/posix/SignalsPosix.h"
+#include "os/posix/UniqueFd.h"
 #include "os/posix/WriteAllPosix.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <linux/falloc.h>
+#include <linux/fs.h>
 #include <random>
+#include <string>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
+
+// Where the output of an in-place write waits until it is complete, in the order of choice.
+enum class SpoolAt { Folder, TemporaryFolder, Memory };
 
 // A file opened here; destroying it discards what was not committed.
 struct PosixOutputFile final : Os::OutputFileState {
@@ -30,10 +43,12 @@ struct PosixOutputFile final : Os::OutputFileState {
     int handle = -1;  // where Write puts the bytes: the stream, the target, the temporary file or the spool
     int folder = -1;  // the target's folder, open for reference
     std::string name; // the target's name in that folder
-    std::string temporary; // the temporary file's name in that folder, while there is one
-    int target = -1;       // in place: the target, open for writing
-    mode_t mode = 0;       // the permission bits the target keeps; 0 for a new file
-    std::string held;      // in place without a spool file: the output itself
+    std::string temporary;             // the temporary file's name in that folder, while there is one
+    int target = -1;                   // in place: the target, open for writing
+    mode_t mode = 0;                   // the permission bits the target keeps; 0 for a new file
+    bool isNew = false;                // in place: the target is made when the output is complete
+    SpoolAt spoolAt = SpoolAt::Memory; // in place: where `handle` is, or memory
+    std::string held;                  // in place with the spool in memory: the output itself
 
     // 0 when the name is the system's link to an open file (/proc/PID/fd/N), reached only by following it
     int noFollow = O_NOFOLLOW;
@@ -63,7 +78,12 @@ void CloseIfOpen(int& descriptor) {
 
 // Failures that mean the folder takes no new file, or this one could not be made like the target.
 bool RefusesNewFile(ErrorCode code) {
-    return code == EACCES || code == EPERM || code == ENOSPC || code == EDQUOT;
+    return code == EACCES || code == EPERM || code == ENOSPC || code == EDQUOT || code == EROFS;
+}
+
+// Failures that mean a file has no room for more bytes: a full disk, a quota, a file-size limit.
+bool OutOfRoom(ErrorCode code) {
+    return code == ENOSPC || code == EDQUOT || code == EFBIG;
 }
 
 std::string TemporaryName() {
@@ -157,38 +177,71 @@ void RestoreMode(int descriptor, mode_t mode) {
     }
 }
 
-// A file outside the target's folder that holds the output until it goes in place; unnamed, so no
-// end of the process can leave it behind. -1 when none can be made: the output is then held in memory.
-int OpenSpool() {
+// File systems that write every changed block anew, where a reservation does not cover the overwrite
+// of blocks the file has already.
+bool CopiesOnWrite(const struct statfs& disk) {
+    switch (static_cast<unsigned long>(disk.f_type)) {
+    case 0x9123683EUL: // btrfs
+    case 0x2FC12FC1UL: // ZFS
+    case 0xCA451A4EUL: // bcachefs
+    case 0x3434UL:     // NILFS
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool HasRoom(const struct statfs& disk, off_t size) {
+    return static_cast<unsigned long long>(disk.f_bavail) * static_cast<unsigned long long>(disk.f_bsize) >=
+           static_cast<unsigned long long>(size);
+}
+
+// True for a folder marked append-only or immutable: a name made there can never be removed. False also
+// where its flags cannot be read; a refused rename then still ends in place.
+bool KeepsItsNames(int folder) {
+    const UniqueFd readable(openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    int flags = 0;
+    if (!readable.IsOpen() || ioctl(readable.Get(), FS_IOC_GETFLAGS, &flags) != 0)
+        return false;
+    return (flags & (FS_APPEND_FL | FS_IMMUTABLE_FL)) != 0;
+}
+
+// Opens the spool at the first place from `from` on that takes one: an unnamed file on the target's own
+// file system, where the target needs room anyway, then an unnamed file in TMPDIR, then memory. Unnamed,
+// so no end of the process can leave it behind.
+void OpenSpool(State& file, SpoolAt from) {
+    file.handle = -1;
+    file.spoolAt = SpoolAt::Memory;
+    if (from == SpoolAt::Folder) {
+        // A new file may become this very spool (LinkSpool): it is made as a redirect makes one.
+        file.handle = openat(file.folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, file.isNew ? 0666 : 0600);
+        if (file.handle >= 0) {
+            file.spoolAt = SpoolAt::Folder;
+            return;
+        }
+    }
+    if (from == SpoolAt::Memory)
+        return;
     const char* folder = std::getenv("TMPDIR");
     if (folder == nullptr || *folder == '\0')
         folder = "/tmp";
-    return open(folder, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    file.handle = open(folder, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (file.handle >= 0)
+        file.spoolAt = SpoolAt::TemporaryFolder;
 }
 
-ErrorCode OpenInPlace(State& file, const struct stat& target) {
-    file.target = openat(file.folder, file.name.c_str(), O_WRONLY | file.noFollow | O_CLOEXEC);
-    if (file.target < 0)
-        return LastError();
-    file.mode = target.st_mode & 07777;
-    file.way = State::Way::InPlace;
-    file.handle = OpenSpool();
-    return 0;
-}
-
-// Copies the spool (or the held output) of `size` bytes to the start of the target.
-ErrorCode CopyIntoTarget(const State& file, off_t size) {
-    if (file.handle < 0)
-        return WriteAll(file.target, file.held, 0);
-    std::vector<char> piece(CopyPiece);
+// Reads the first `size` bytes of `from` and hands them to `sink` piece by piece, with their offsets.
+template <typename Sink> ErrorCode CopyPieces(int from, off_t size, Sink&& sink) {
+    std::vector<char> piece(static_cast<std::size_t>(std::min<off_t>(CopyPiece, size)));
     for (off_t offset = 0; offset < size;) {
-        const ssize_t got = pread(file.handle, piece.data(), piece.size(), offset);
+        const auto wanted = static_cast<std::size_t>(std::min<off_t>(CopyPiece, size - offset));
+        const ssize_t got = pread(from, piece.data(), wanted, offset);
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
             return got < 0 ? LastError() : EIO;
-        if (ErrorCode code =
-                WriteAll(file.target, std::string_view(piece.data(), static_cast<std::size_t>(got)), offset);
+        if (const ErrorCode code =
+                sink(std::string_view(piece.data(), static_cast<std::size_t>(got)), offset);
             code != 0)
             return code;
         offset += got;
@@ -196,31 +249,225 @@ ErrorCode CopyIntoTarget(const State& file, off_t size) {
     return 0;
 }
 
-ErrorCode WriteInPlace(State& file) {
+// The spool has no room for more (a full disk, a quota, a file-size limit): its first `kept` bytes go on
+// to the next place that takes a spool.
+ErrorCode MoveSpool(State& file, off_t kept) {
+    const UniqueFd old(file.handle);
+    SpoolAt next = file.spoolAt == SpoolAt::Folder ? SpoolAt::TemporaryFolder : SpoolAt::Memory;
+    for (;;) {
+        OpenSpool(file, next);
+        if (file.spoolAt == SpoolAt::Memory) {
+            file.held.clear();
+            return CopyPieces(old.Get(), kept, [&file](std::string_view piece, off_t) {
+                file.held.append(piece);
+                return ErrorCode{0};
+            });
+        }
+        const ErrorCode code = CopyPieces(
+            old.Get(), kept, [&file](std::string_view piece, off_t) { return WriteAll(file.handle, piece); });
+        if (code == 0)
+            return 0;
+        CloseIfOpen(file.handle);
+        file.spoolAt = SpoolAt::Memory;
+        if (!OutOfRoom(code))
+            return code;
+        next = SpoolAt::Memory;
+    }
+}
+
+ErrorCode WriteToSpool(State& file, std::string_view data) {
+    for (;;) {
+        if (file.spoolAt == SpoolAt::Memory) {
+            file.held.append(data);
+            return 0;
+        }
+        const off_t kept = lseek(file.handle, 0, SEEK_CUR);
+        const ErrorCode code = WriteAll(file.handle, data);
+        if (code == 0 || !OutOfRoom(code) || kept < 0)
+            return code;
+        if (const ErrorCode moved = MoveSpool(file, kept); moved != 0)
+            return moved;
+    }
+}
+
+// Opens the existing target for the in-place write: for reading too where the user may, since the
+// system's emulated reservation reads the file on file systems without a reservation of their own.
+ErrorCode OpenTarget(State& file) {
+    file.target = openat(file.folder, file.name.c_str(), O_RDWR | file.noFollow | O_CLOEXEC);
+    if (file.target < 0 && errno == EACCES)
+        file.target = openat(file.folder, file.name.c_str(), O_WRONLY | file.noFollow | O_CLOEXEC);
+    return file.target < 0 ? LastError() : 0;
+}
+
+ErrorCode OpenInPlace(State& file, const struct stat& target) {
+    if (const ErrorCode code = OpenTarget(file); code != 0)
+        return code;
+    file.mode = target.st_mode & 07777;
+    file.way = State::Way::InPlace;
+    OpenSpool(file, SpoolAt::Folder);
+    return 0;
+}
+
+// A new file: beside it a temporary file, renamed when complete; but in a folder that keeps its names,
+// the file itself, made when the output is complete.
+ErrorCode OpenNew(State& file) {
+    if (!KeepsItsNames(file.folder))
+        return OpenTemporary(file, nullptr);
+    if (faccessat(file.folder, ".", W_OK, AT_EACCESS) != 0)
+        return LastError();
+    file.isNew = true;
+    file.way = State::Way::InPlace;
+    OpenSpool(file, SpoolAt::Folder);
+    return 0;
+}
+
+// The whole new content in a spool in the target's folder becomes the new file in one step, so a failure
+// leaves no name behind. False when it cannot (the spool is elsewhere, no /proc, the name is taken).
+bool LinkSpool(const State& file) {
+    if (file.spoolAt != SpoolAt::Folder)
+        return false;
+    const std::string self = "/proc/self/fd/" + std::to_string(file.handle);
+    return linkat(AT_FDCWD, self.c_str(), file.folder, file.name.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
+           linkat(file.handle, "", file.folder, file.name.c_str(), AT_EMPTY_PATH) == 0;
+}
+
+ErrorCode WithinFileSizeLimit(off_t size) {
+    struct rlimit limit {};
+    if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+        static_cast<rlim_t>(size) > limit.rlim_cur)
+        return EFBIG;
+    return 0;
+}
+
+// Waits until no other run writes the file in place. Where the file system keeps no locks the write goes
+// on without one.
+ErrorCode LockWhole(int target) {
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET; // start 0, length 0: the whole file, however long it grows
+    while (fcntl(target, F_OFD_SETLKW, &whole) != 0) {
+        if (errno == EINTR)
+            continue;
+        if (errno == ENOLCK || errno == EINVAL || errno == EOPNOTSUPP || errno == ENOSYS)
+            return 0;
+        return LastError();
+    }
+    return 0;
+}
+
+// Reserves [0, size) of the target. Where the file system has no reservation of its own, the system's
+// emulation does it, which must read the file; a target open for writing only gets a check of the free
+// space instead, with room for the blocks that map the file.
+ErrorCode Allocate(int target, off_t size, const struct stat& before, const struct statfs& disk) {
+    if (fallocate(target, 0, 0, size) == 0)
+        return 0;
+    if (errno != EOPNOTSUPP && errno != ENOSYS)
+        return LastError();
+    if ((fcntl(target, F_GETFL) & O_ACCMODE) == O_RDWR)
+        return static_cast<ErrorCode>(posix_fallocate(target, 0, size));
+    const off_t held = static_cast<off_t>(before.st_blocks) * 512;
+    return size <= held || HasRoom(disk, size - held + size / 256 + (1 << 16)) ? 0 : ENOSPC;
+}
+
+// Makes sure that writing `size` bytes from the start of the target cannot run out of room, or fails
+// with the target as it was.
+ErrorCode Reserve(int target, off_t size, const struct stat& before) {
+    struct statfs disk {};
+    if (fstatfs(target, &disk) != 0)
+        return LastError();
+    // Blocks shared with another file (a reflink copy) are given their own first, or the overwrite needs
+    // new ones; file systems without sharing refuse this.
+    bool unshared = false;
+    if (const off_t overlap = std::min(size, before.st_size); overlap > 0) {
+        unshared = fallocate(target, FALLOC_FL_UNSHARE_RANGE, 0, overlap) == 0;
+        if (!unshared && OutOfRoom(LastError()))
+            return LastError();
+    }
+    if (CopiesOnWrite(disk) && !unshared && !HasRoom(disk, size))
+        return ENOSPC;
+    if (size == 0)
+        return 0;
+    const ErrorCode code = Allocate(target, size, before, disk);
+    if (code != 0 && ftruncate(target, before.st_size) != 0) {
+        // The reservation left the file as long as it was or longer; zeros past its end are all that
+        // can remain.
+    }
+    return code;
+}
+
+// Copies the spool (or the held output) of `size` bytes to the start of the target.
+ErrorCode CopyIntoTarget(const State& file, off_t size) {
+    if (file.spoolAt == SpoolAt::Memory)
+        return WriteAll(file.target, file.held, 0);
+    return CopyPieces(file.handle, size, [&file](std::string_view piece, off_t offset) {
+        return WriteAll(file.target, piece, offset);
+    });
+}
+
+// Every failure that can be foreseen (file-size limit, lock, room, copy on write) is met before the first
+// byte of the target changes.
+Os::OutputFailure WriteInPlace(State& file) {
+    const off_t size = file.spoolAt == SpoolAt::Memory ? static_cast<off_t>(file.held.size())
+                                                       : lseek(file.handle, 0, SEEK_END);
+    if (size < 0)
+        return {LastError(), true};
+    if (const ErrorCode code = WithinFileSizeLimit(size); code != 0)
+        return {code, true};
+    if (file.isNew) {
+        if (LinkSpool(file))
+            return {};
+        file.target =
+            openat(file.folder, file.name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (file.target < 0)
+            return {LastError(), false};
+    }
+    if (file.target < 0)
+        if (const ErrorCode code = OpenTarget(file); code != 0)
+            return {code, false};
+    if (const ErrorCode code = LockWhole(file.target); code != 0)
+        return {code, true};
     // A signal now would leave half a file: it waits until the file is whole.
     PosixSignals::HeldSignals held;
-    const off_t size =
-        file.handle < 0 ? static_cast<off_t>(file.held.size()) : lseek(file.handle, 0, SEEK_END);
     struct stat before {};
-    if (size < 0 || fstat(file.target, &before) != 0)
-        return LastError();
-    if (size > 0) {
-        if (const int failure = posix_fallocate(file.target, 0, size); failure != 0) {
-            if (ftruncate(file.target, before.st_size) != 0) {
-                // The reservation left the file as long as it was or longer; zeros past its end are all
-                // that can remain.
-            }
-            return static_cast<ErrorCode>(failure);
-        }
+    if (fstat(file.target, &before) != 0)
+        return {LastError(), true};
+    ErrorCode code = Reserve(file.target, size, before);
+    if (OutOfRoom(code) && file.spoolAt == SpoolAt::Folder) {
+        // The spool itself takes the room the target needs: it moves away, and the room is asked again.
+        code = MoveSpool(file, size);
+        if (code == 0)
+            code = Reserve(file.target, size, before);
     }
-    if (ErrorCode code = CopyIntoTarget(file, size); code != 0)
-        return code;
-    if (ftruncate(file.target, size) != 0)
-        return LastError();
-    RestoreMode(file.target, file.mode);
+    if (code == 0)
+        code = CopyIntoTarget(file, size);
+    if (code == 0 && ftruncate(file.target, size) != 0)
+        code = LastError();
+    if (code != 0)
+        return {code, true};
+    if (!file.isNew)
+        RestoreMode(file.target, file.mode);
     const int closed = close(file.target);
     file.target = -1;
-    return closed == 0 ? 0 : LastError();
+    return {closed == 0 ? 0 : LastError(), true};
+}
+
+// Rename refused where writing in place still works: a file mounted on its own (EBUSY, EXDEV), a read-only
+// folder, a folder that keeps its names.
+bool RefusesRename(ErrorCode code) {
+    return code == EBUSY || code == EXDEV || code == EROFS || code == EPERM;
+}
+
+// The complete temporary file loses its name and becomes the spool of an in-place write.
+ErrorCode SpoolFromTemporary(State& file) {
+    UniqueFd spool(openat(file.folder, file.temporary.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    const ErrorCode code = spool.IsOpen() ? 0 : LastError();
+    RemoveTemporary(file);
+    if (code != 0)
+        return code;
+    file.handle = spool.Release();
+    file.spoolAt = SpoolAt::Folder;
+    file.way = State::Way::InPlace;
+    return 0;
 }
 
 ErrorCode CreateFor(const std::string& name, State& file) {
@@ -237,7 +484,7 @@ ErrorCode CreateFor(const std::string& name, State& file) {
     file.noFollow = place.throughLink ? 0 : O_NOFOLLOW;
     const struct stat& status = place.status;
     if (!place.exists)
-        return place.systemFolder ? ENOENT : OpenTemporary(file, nullptr); // nothing is made in /dev or /proc
+        return place.systemFolder ? ENOENT : OpenNew(file); // nothing is made in /dev or /proc
     if (IsProtectedInFolder(place.folderStatus, status.st_uid))
         return EACCES;
     // A file reached through the link of a process has no name of its own to replace.
@@ -249,7 +496,7 @@ ErrorCode CreateFor(const std::string& name, State& file) {
         return EACCES;
     if (faccessat(file.folder, file.name.c_str(), W_OK, AT_EACCESS) != 0)
         return LastError();
-    if (status.st_nlink == 1 && !place.throughLink) {
+    if (status.st_nlink == 1 && !place.throughLink && !KeepsItsNames(file.folder)) {
         const ErrorCode code = OpenTemporary(file, &status);
         if (!RefusesNewFile(code))
             return code;
@@ -281,10 +528,8 @@ ErrorCode CreateOutputFile(const std::string& name, OutputFile& output) {
 
 ErrorCode WriteOutputFile(OutputFile& output, std::string_view data) {
     State& file = StateOf(output);
-    if (file.way == State::Way::InPlace && file.handle < 0) {
-        file.held.append(data);
-        return 0;
-    }
+    if (file.way == State::Way::InPlace)
+        return WriteToSpool(file, data);
     return WriteAll(file.handle, data);
 }
 
@@ -294,7 +539,7 @@ OutputFailure CommitOutputFile(OutputFile& output) {
     case State::Way::Stream:
         return {};
     case State::Way::InPlace:
-        return {WriteInPlace(file), true};
+        return WriteInPlace(file);
     case State::Way::Direct:
     case State::Way::Rename:
         break;
@@ -309,12 +554,21 @@ OutputFailure CommitOutputFile(OutputFile& output) {
         return {LastError(), false};
     if (file.way == State::Way::Direct)
         return {};
-    PosixSignals::HeldSignals held;
-    if (renameat(file.folder, file.temporary.c_str(), file.folder, file.name.c_str()) != 0)
-        return {LastError(), false};
-    PosixSignals::ForgetTemporaryFile();
-    file.temporary.clear(); // now the target's name
-    return {};
+    ErrorCode refused = 0;
+    {
+        PosixSignals::HeldSignals held;
+        if (renameat(file.folder, file.temporary.c_str(), file.folder, file.name.c_str()) == 0) {
+            PosixSignals::ForgetTemporaryFile();
+            file.temporary.clear(); // now the target's name
+            return {};
+        }
+        refused = LastError();
+    }
+    if (file.mode == 0 || !RefusesRename(refused))
+        return {refused, false};
+    if (const ErrorCode code = SpoolFromTemporary(file); code != 0)
+        return {code, true};
+    return WriteInPlace(file);
 }
 
 void DiscardOutputFile(OutputFile& output) {
