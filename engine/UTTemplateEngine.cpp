@@ -79,10 +79,6 @@ const char* ClosingBrace(const char* run, const char* end) {
     return nullptr;
 }
 
-// Output goes out in pieces of this size or a line more: large enough that writing costs little, small
-// enough to stay in the processor's cache.
-constexpr std::size_t PieceSize = 1 << 17;
-
 } // namespace
 
 void TTemplateEngine::ExpandKeys(const char* begin, const char* end, const char*& dollar,
@@ -208,7 +204,7 @@ void TTemplateEngine::GenerateFile(const std::string& inputFileName, const std::
     TStrictFindings* const found = findings ? &*findings : nullptr;
     const std::string_view lineEnd = Options.LfLineEnds ? "\n" : "\r\n";
     TGeneratedOutput output(System.files, outputFileName);
-    TPieceBuffer piece(PieceSize + (1 << 16));
+    TPieceBuffer piece(Options.OutputPieceSize + (1 << 16));
     DateScratch scratch;
     TLineJoiner joiner;
     const Os::ErrorCode code = System.files.ReadFileInPieces(inputFileName, [&](std::string_view bytes) {
@@ -216,7 +212,7 @@ void TTemplateEngine::GenerateFile(const std::string& inputFileName, const std::
             if (!output.Failed())
                 ExpandLines(lines, lineEnd, piece, scratch, found);
         });
-        if (!findings && piece.Size() >= PieceSize) {
+        if (!findings && piece.Size() >= Options.OutputPieceSize) {
             output.Write(piece.View());
             piece.Clear();
         }

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-// Files by name. A read hands the content over in pieces of `pieceSize`; an output file is staged apart
-// from its target and reaches it only when committed.
+// Files by name. A read hands the content over in pieces of `pieceSize` (or of the `pieceSizes` in turn);
+// an output file is staged apart from its target and reaches it only when committed.
 class FakeFiles final : public Os::FileService {
 public:
     // Error codes as the platforms number them where the two agree.
@@ -25,6 +25,7 @@ public:
 
     mutable std::map<std::string, std::string> stored; // by name; a commit changes them
     std::size_t pieceSize = 1 << 16;
+    std::vector<std::size_t> pieceSizes; // when given, the sizes of the pieces, over and over
     // Fails the read of a file once that many pieces were delivered, where the content lasts so long.
     std::map<std::string, ReadFailure> readFailures;
     Os::ErrorCode createFailure = 0;
@@ -50,11 +51,14 @@ public:
             return NotFound;
         const std::string_view content = file->second;
         std::size_t delivered = 0;
-        for (std::size_t at = 0;; at += pieceSize, ++delivered) {
+        for (std::size_t at = 0;; ++delivered) {
             if (delivered == failAfter)
                 return failure->second.code;
-            if (at >= content.size() || !onPiece(content.substr(at, pieceSize)))
+            const std::size_t size =
+                pieceSizes.empty() ? pieceSize : pieceSizes[delivered % pieceSizes.size()];
+            if (at >= content.size() || !onPiece(content.substr(at, size)))
                 return 0;
+            at += size;
         }
     }
 
