@@ -111,10 +111,11 @@ void RememberTemporaryFile(int folder, const char* name) {
     State.name = name;
     const struct sigaction remove = Disposition(RemoveTemporaryAndEnd);
     ForEachEndingSignal([&](int signal) {
-        sigaction(signal, nullptr, &State.previous[signal]);
-        // A signal the parent had ignored stays ignored (nohup, background jobs).
-        if (!IsIgnored(State.previous[signal]))
-            sigaction(signal, &remove, nullptr);
+        // One call for each signal in the usual case; a signal the parent had ignored (nohup, background
+        // jobs) gets that back, and is held meanwhile.
+        sigaction(signal, &remove, &State.previous[signal]);
+        if (IsIgnored(State.previous[signal]))
+            sigaction(signal, &State.previous[signal], nullptr);
     });
 }
 
