@@ -5,19 +5,10 @@
 
 namespace {
 
-// The ending signals with a fixed number; the real-time ones are added from SIGRTMIN to SIGRTMAX.
-constexpr int FixedEndingSignals[] = {
-    SIGHUP,    SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
-#ifdef SIGPOLL
-    SIGPOLL,
-#endif
-#ifdef SIGPWR
-    SIGPWR,
-#endif
-#ifdef SIGSTKFLT
-    SIGSTKFLT,
-#endif
-};
+// The ending signals with a fixed number (Linux numbers them all); the real-time ones are added from
+// SIGRTMIN to SIGRTMAX.
+constexpr int FixedEndingSignals[] = {SIGHUP,    SIGINT,  SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2,  SIGALRM,
+                                      SIGVTALRM, SIGPROF, SIGXCPU, SIGPOLL, SIGPWR,  SIGSTKFLT};
 
 // What the handlers need. Changed only while the ending signals are held, so a handler never sees it
 // half changed. Indexed by signal number.
