@@ -56,9 +56,17 @@ class SignalCase(FillvarCase):
         return {**self.base_environment(), "TMPDIR": self.folder}
 
     def start(self, *args, ignored=(), **popen):
-        return subprocess.Popen([*PROGRAM, *args], cwd=self.folder, env=self.environment(),
-                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, preexec_fn=dispositions(ignored),
-                                **popen)
+        process = subprocess.Popen([*PROGRAM, *args], cwd=self.folder, env=self.environment(),
+                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE, preexec_fn=dispositions(ignored),
+                                   **popen)
+        self.addCleanup(self.kill, process)  # a failed test may leave it stopped
+        return process
+
+    @staticmethod
+    def kill(process):
+        if process.poll() is None:
+            process.kill()
+            process.communicate()
 
     def finish(self, process):
         out, err = process.communicate(timeout=120)
