@@ -73,6 +73,8 @@ ErrorCode WaitForChildProcess(const ChildProcess& child, std::uint32_t& exitCode
             return code;
         }
     }
+    if (ended.si_code == CLD_KILLED || ended.si_code == CLD_DUMPED)
+        PosixSignals::ChildEndedBy(ended.si_status);
     PosixSignals::EndChildWait();
     int status = 0;
     while (waitpid(pid, &status, 0) < 0)

@@ -73,6 +73,9 @@ void ExitProcess(std::uint32_t code) {
     // in a C stream is flushed, since _exit would drop it. _exit skips static destructors that could
     // still run while the engine is in place.
     std::fflush(nullptr);
+    // A child stopped by Ctrl+C, Ctrl+\ or a signal passed on to it ends Fillvar by the same signal, so
+    // that a shell running a script stops there as it would after the child itself.
+    PosixSignals::EndLikeTheChild();
     _exit(static_cast<int>(code)); // the platform passes on the low 8 bits
 }
 

@@ -5,27 +5,44 @@
 
 namespace {
 
-// The signals by which a user or a system stops a run.
-constexpr int EndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// The ending signals with a fixed number (Linux numbers them all); the real-time ones are added from
+// SIGRTMIN to SIGRTMAX.
+constexpr int FixedEndingSignals[] = {SIGHUP,    SIGINT,  SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2,  SIGALRM,
+                                      SIGVTALRM, SIGPROF, SIGXCPU, SIGPOLL, SIGPWR,  SIGSTKFLT};
 
 // What the handlers need. Changed only while the ending signals are held, so a handler never sees it
-// half changed.
+// half changed. Indexed by signal number.
 struct SignalState {
-    int folder = -1;                // the folder of the temporary file
-    const char* name = nullptr;     // the temporary file's name in it; nullptr when there is none
-    pid_t child = 0;                // the child of -C once it runs
-    struct sigaction previous[4];   // the dispositions the temporary file's handlers replaced
-    bool waiting = false;           // the dispositions of a child's wait are in place
-    struct sigaction beforeWait[4]; // the dispositions they replaced
+    int folder = -1;                        // the folder of the temporary file
+    const char* name = nullptr;             // the temporary file's name in it; nullptr when there is none
+    pid_t child = 0;                        // the child of -C once it runs
+    bool waiting = false;                   // the dispositions of a child's wait are in place
+    volatile sig_atomic_t passedOn[NSIG]{}; // the signals passed on to the child
+    int endBy = 0;                          // the signal that ends the process at its exit; 0 for none
+    struct sigaction previous[NSIG];        // the dispositions the temporary file's handlers replaced
+    struct sigaction beforeWait[NSIG];      // the dispositions the child's wait replaced
 };
 SignalState State;
 
-sigset_t EndingSet() {
+sigset_t MakeEndingSet() {
     sigset_t set;
     sigemptyset(&set);
-    for (const int signal : EndingSignals)
+    for (const int signal : FixedEndingSignals)
+        sigaddset(&set, signal);
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal)
         sigaddset(&set, signal);
     return set;
+}
+
+const sigset_t& EndingSet() {
+    static const sigset_t set = MakeEndingSet();
+    return set;
+}
+
+template <typename Action> void ForEachEndingSignal(Action action) {
+    for (int signal = 1; signal < NSIG; ++signal)
+        if (sigismember(&EndingSet(), signal) == 1)
+            action(signal);
 }
 
 struct sigaction Disposition(void (*handler)(int)) {
@@ -35,9 +52,11 @@ struct sigaction Disposition(void (*handler)(int)) {
     return action;
 }
 
-// Ends the process by `signal` as if Fillvar had never caught it.
+// Ends the process by `signal` as if Fillvar had never caught it. Returns only if the signal does not
+// end the process.
 void EndBy(int signal) {
-    const struct sigaction defaults = Disposition(SIG_DFL);
+    struct sigaction defaults {};
+    defaults.sa_handler = SIG_DFL;
     sigaction(signal, &defaults, nullptr);
     sigset_t only;
     sigemptyset(&only);
@@ -54,10 +73,17 @@ extern "C" void RemoveTemporaryAndEnd(int signal) {
 
 extern "C" void PassToChild(int signal) {
     const int savedErrno = errno;
-    if (State.child <= 0)
+    if (State.child <= 0) {
         EndBy(signal); // no child yet: the signal ends Fillvar as usual
+        return;
+    }
+    State.passedOn[signal] = 1;
     kill(State.child, signal);
     errno = savedErrno;
+}
+
+bool IsIgnored(const struct sigaction& action) {
+    return (action.sa_flags & SA_SIGINFO) == 0 && action.sa_handler == SIG_IGN;
 }
 
 } // namespace
@@ -75,27 +101,26 @@ void RememberTemporaryFile(int folder, const char* name) {
     State.folder = folder;
     State.name = name;
     const struct sigaction remove = Disposition(RemoveTemporaryAndEnd);
-    for (int i = 0; i < 4; ++i) {
-        sigaction(EndingSignals[i], nullptr, &State.previous[i]);
-        // A signal the parent had ignored stays ignored (nohup, background jobs).
-        if (State.previous[i].sa_handler != SIG_IGN)
-            sigaction(EndingSignals[i], &remove, nullptr);
-    }
+    ForEachEndingSignal([&](int signal) {
+        // One call for each signal in the usual case; a signal the parent had ignored (nohup, background
+        // jobs) gets that back, and is held meanwhile.
+        sigaction(signal, &remove, &State.previous[signal]);
+        if (IsIgnored(State.previous[signal]))
+            sigaction(signal, &State.previous[signal], nullptr);
+    });
 }
 
 void ForgetTemporaryFile() {
     HeldSignals held;
     if (State.name == nullptr)
         return;
-    for (int i = 0; i < 4; ++i)
-        sigaction(EndingSignals[i], &State.previous[i], nullptr);
+    ForEachEndingSignal([](int signal) { sigaction(signal, &State.previous[signal], nullptr); });
     State.name = nullptr;
     State.folder = -1;
 }
 
 HeldSignals::HeldSignals() {
-    const sigset_t ending = EndingSet();
-    sigprocmask(SIG_BLOCK, &ending, &Previous);
+    sigprocmask(SIG_BLOCK, &EndingSet(), &Previous);
 }
 
 HeldSignals::~HeldSignals() {
@@ -110,19 +135,20 @@ void BeginChildWait(sigset_t& defaults) {
     HeldSignals held;
     const struct sigaction ignore = Disposition(SIG_IGN);
     const struct sigaction pass = Disposition(PassToChild);
-    for (int i = 0; i < 4; ++i) {
-        const int signal = EndingSignals[i];
-        sigaction(signal, nullptr, &State.beforeWait[i]);
-        if (State.beforeWait[i].sa_handler == SIG_IGN)
-            continue; // ignored by the parent: the child inherits that, as it would without Fillvar
+    ForEachEndingSignal([&](int signal) {
+        sigaction(signal, nullptr, &State.beforeWait[signal]);
+        State.passedOn[signal] = 0;
+        if (IsIgnored(State.beforeWait[signal]))
+            return; // ignored by the parent: the child inherits that, as it would without Fillvar
         if (signal == SIGINT || signal == SIGQUIT) {
             sigaction(signal, &ignore, nullptr);
             sigaddset(&defaults, signal);
         } else {
             sigaction(signal, &pass, nullptr); // a caught signal is at its default in the child
         }
-    }
+    });
     State.waiting = true;
+    State.endBy = 0;
     // Fillvar ignores these to report failed writes; the child gets them at their defaults.
     sigaddset(&defaults, SIGPIPE);
     sigaddset(&defaults, SIGXFSZ);
@@ -133,14 +159,29 @@ void ChildStarted(pid_t child) {
     State.child = child;
 }
 
+void ChildEndedBy(int signal) {
+    HeldSignals held;
+    if (!State.waiting || signal <= 0 || signal >= NSIG || sigismember(&EndingSet(), signal) != 1 ||
+        IsIgnored(State.beforeWait[signal]))
+        return;
+    // SIGINT and SIGQUIT come from the terminal to the whole process group, so Fillvar was told to
+    // stop as well; the others ended the child because Fillvar passed them on.
+    if (signal == SIGINT || signal == SIGQUIT || State.passedOn[signal] != 0)
+        State.endBy = signal;
+}
+
 void EndChildWait() {
     HeldSignals held;
     if (!State.waiting)
         return;
-    for (int i = 0; i < 4; ++i)
-        sigaction(EndingSignals[i], &State.beforeWait[i], nullptr);
+    ForEachEndingSignal([](int signal) { sigaction(signal, &State.beforeWait[signal], nullptr); });
     State.child = 0;
     State.waiting = false;
+}
+
+void EndLikeTheChild() {
+    if (State.endBy != 0)
+        EndBy(State.endBy);
 }
 
 } // namespace PosixSignals

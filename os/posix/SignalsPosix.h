@@ -1,5 +1,10 @@
 // Signals on POSIX: what a run does when it is told to stop. A handler can reach only process-wide
 // state, so the temporary output file and the child of -C are the one thing kept there.
+//
+// The ending signals are those by which a user, a terminal, a timer or a resource limit stops a process
+// (SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGPOLL,
+// SIGPWR, SIGSTKFLT and the real-time signals). A fault of the process itself (SIGSEGV, SIGBUS, SIGFPE,
+// SIGILL, SIGTRAP, SIGSYS, SIGABRT) keeps its default and ends it at once, where the fault happened.
 #pragma once
 
 #include <csignal>
@@ -11,13 +16,14 @@ namespace PosixSignals {
 // and SIGCHLD at its default, so the child of -C can be waited for.
 void SetStartDispositions();
 
-// Remembers the temporary file `name` in the folder `folder`: SIGINT, SIGTERM, SIGHUP or SIGQUIT now
-// remove it before they end the process. The name must stay valid until ForgetTemporaryFile.
+// Remembers the temporary file `name` in the folder `folder`: an ending signal now removes it, then
+// ends the process by that signal. A signal the caller left ignored stays ignored. The name must stay
+// valid until ForgetTemporaryFile.
 void RememberTemporaryFile(int folder, const char* name);
-// The temporary file is gone or has become the target: the signals end the process as before.
+// The temporary file is gone or has become the target: the ending signals get back what they had.
 void ForgetTemporaryFile();
 
-// Holds SIGINT, SIGTERM, SIGHUP and SIGQUIT back while it lives; they arrive when it ends.
+// Holds every ending signal back while it lives; they arrive when it ends.
 class HeldSignals {
 public:
     HeldSignals();
@@ -33,12 +39,18 @@ private:
 };
 
 // While the child of -C runs: SIGINT and SIGQUIT are ignored (the terminal sends them to the child
-// too), SIGTERM and SIGHUP are passed on to the child. `defaults` receives the signals the child must
-// find at their defaults.
+// too), every other ending signal is passed on to the child. `defaults` receives the signals the child
+// must find at their defaults; a signal the caller left ignored stays ignored for the child too.
 void BeginChildWait(sigset_t& defaults);
-// The started child, to which SIGTERM and SIGHUP go from now on.
+// The started child, to which the signals go from now on.
 void ChildStarted(pid_t child);
-// The wait is over: the signals act as before. Safe to call when no wait began.
+// The child was ended by `signal`. When that was SIGINT or SIGQUIT, or a signal passed on to it, the
+// process is to end by the same signal at its exit, as a shell expects of the programs it waits for.
+void ChildEndedBy(int signal);
+// The wait is over: the signals get back what they had. Safe to call when no wait began.
 void EndChildWait();
+
+// At the exit of the process: ends it by the signal that ChildEndedBy chose; returns if there is none.
+void EndLikeTheChild();
 
 } // namespace PosixSignals

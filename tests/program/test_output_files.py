@@ -1,21 +1,19 @@
 """Output files on Linux: a run changes nothing but the content of its target, and that only when the
-whole new content is in place; streams are written where they stand; a stop by a signal leaves
-nothing behind. Cases that need a second user or a mount run as root and skip otherwise."""
+whole new content is in place; streams are written where they stand (test_signals.py has the stops
+by a signal). Cases that need a second user or a mount run as root and skip otherwise."""
 import grp
 import os
 import pwd
 import resource
 import shlex
 import shutil
-import signal
 import stat
 import subprocess
 import threading
-import time
 import unittest
 import uuid
 
-from fillvar_case import CHILD, EMULATED, GENERATION_ERROR, ON_WINE, PROGRAM, FillvarCase, Run, crlf
+from fillvar_case import GENERATION_ERROR, ON_WINE, PROGRAM, FillvarCase, Run, crlf
 
 IS_ROOT = not ON_WINE and os.geteuid() == 0
 
@@ -187,31 +185,6 @@ class FullDisk(OutputCase):
             self.assertEqual(handle.read(), crlf("n" * 998) * 150)
 
 
-class Signals(OutputCase):
-    def test_stop_by_a_signal_removes_the_temporary_file(self):
-        self.write("db.txt", "k=" + "v" * 200 + "\n")
-        self.write("in.txt", "${p.k}\n" * 500_000)  # 100 MB of output
-        self.write("out.txt", "old")
-        for number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT):
-            with self.subTest(signal=number.name):
-                process = subprocess.Popen([*PROGRAM, "-quiet", "in.txt", "out.txt", "-Dp=db.txt"], cwd=self.folder,
-                                           stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                                           preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_CORE, (0, 0)))
-                deadline = time.monotonic() + 60
-                while not self.leftovers() and process.poll() is None and time.monotonic() < deadline:
-                    time.sleep(0.001)
-                # Stopped while its temporary file is being written, then told to end.
-                process.send_signal(signal.SIGSTOP)
-                self.assertEqual(len(self.leftovers()), 1)
-                process.send_signal(number)
-                process.send_signal(signal.SIGCONT)
-                out, err = process.communicate(timeout=60)
-                if EMULATED:  # qemu-user reports a core-dumping signal on standard error itself
-                    err = b"".join(line for line in err.splitlines(True) if not line.startswith(b"qemu: "))
-                self.assertEqual((process.returncode, out, err), (-number, b"", b""))
-                self.assertEqual((self.read("out.txt"), self.leftovers()), (b"old", []))
-
-
 class OtherUsers(OutputCase):
     @classmethod
     def setUpClass(cls):
@@ -301,32 +274,6 @@ class OtherUsers(OutputCase):
                 self.own("users-file.txt", self.user.pw_uid, self.user.pw_gid, 0o644)
         self.assertEqual(self.leftovers(self.path("shared")), [])
 
-
-class ChildOfCommand(OutputCase):
-    def test_sigchld_ignored_by_the_parent(self):
-        ignore = lambda: signal.signal(signal.SIGCHLD, signal.SIG_IGN)
-        self.assertRun(self.fillvar("-quiet", f"-C{CHILD} exit=3", preexec_fn=ignore), 3)
-
-    def test_signals_while_the_child_runs(self):
-        # SIGTERM and SIGHUP go on to the child, whose end is Fillvar's; SIGINT and SIGQUIT are left to
-        # the terminal, which sends them to the child itself: here the test ends the child instead.
-        for number, passed_on in ((signal.SIGTERM, True), (signal.SIGHUP, True), (signal.SIGINT, False),
-                                  (signal.SIGQUIT, False)):
-            with self.subTest(signal=number.name):
-                process = subprocess.Popen([*PROGRAM, "-Csleep 60"], cwd=self.folder, stdout=subprocess.PIPE,
-                                           stderr=subprocess.PIPE, env=self.base_environment())
-                lines = [process.stdout.readline() for _ in range(3)]
-                self.assertEqual(lines[2], b"Waiting for child process to finish...\r\n")
-                with open(f"/proc/{process.pid}/task/{process.pid}/children") as children:
-                    child = int(children.read().split()[0])
-                self.addCleanup(lambda: subprocess.run(["kill", "-KILL", str(child)], capture_output=True))
-                process.send_signal(number)
-                if not passed_on:
-                    os.kill(child, signal.SIGTERM)
-                code = 128 + (number if passed_on else signal.SIGTERM)
-                out, err = process.communicate(timeout=60)
-                self.assertEqual((out, err, process.returncode),
-                                 (crlf(f"Exit code of child process is {code}. Closing handles..."), b"", code))
 
 class WindowsRules(FillvarCase):
     """The same promises from the Windows build, where Wine shows them."""
