@@ -33,7 +33,9 @@ void LoadDefinitionList(TTemplateEngine& engine, const Os::EnvironmentService& e
     std::string value = environment.EnvironmentVariable("FILLVAR");
     if (value.find('%') != std::string::npos)
         engine.AddSecretReferences(value, environment.EnvironmentEntries());
-    ExpandEnvironmentReferences(environment, value);
+    // A FILLVAR value too long to expand is read as it stands.
+    if (std::optional<std::string> expanded = ExpandEnvironmentReferences(environment, value))
+        value = std::move(*expanded);
     if (value.empty())
         return;
     const TStringTokenizer items(value, ";", "\"");

@@ -1,53 +1,9 @@
 #include "dates/AlternateCalendar.h"
 
-#include "util/TextRoutines.h"
-
 #include <optional>
 #include <vector>
 
 namespace {
-
-bool IsEraCalendar(long long calendarType) {
-    return calendarType >= 3 && calendarType <= 5;
-}
-
-// Years become years of the era: gg -> ggg, yyyy -> eeee, yy -> ee, y -> e.
-std::string EraYearPattern(std::string_view pattern, const TDateLocaleSettings& settings) {
-    struct Rewrite {
-        std::string_view from;
-        std::string_view to;
-    };
-    static constexpr Rewrite Rewrites[] = {{"gg", "ggg"}, {"yyyy", "eeee"}, {"yy", "ee"}, {"y", "e"}};
-    std::string result;
-    std::size_t at = 0;
-    while (at < pattern.size()) {
-        if (settings.IsLeadByte(pattern[at])) {
-            result.append(pattern.substr(at, 2));
-            at += 2;
-            continue;
-        }
-        bool rewritten = false;
-        for (const Rewrite& rewrite : Rewrites) {
-            if (StartsWithIgnoringCase(pattern.substr(at), rewrite.from)) {
-                result += rewrite.to;
-                at += rewrite.from.size();
-                rewritten = true;
-                break;
-            }
-        }
-        if (!rewritten)
-            result += pattern[at++];
-    }
-    return result;
-}
-
-std::string WithoutEraCodes(std::string_view pattern) {
-    std::string result;
-    for (const char c : pattern)
-        if (c != 'g' && c != 'G')
-            result += c;
-    return result;
-}
 
 // The characters of a text, a lead byte and its follower counting as one.
 std::vector<std::string_view> Characters(std::string_view text, const TDateLocaleSettings& settings) {
@@ -69,16 +25,6 @@ std::string AlternateDate(const Os::LocaleSource& source, std::uint16_t year, st
 }
 
 } // namespace
-
-std::string AdaptDatePattern(std::string_view pattern, const Os::LocaleSource& source,
-                             const TDateLocaleSettings& settings) {
-    if (IsEraCalendar(LocaleNumber(source, source.ThreadLocale(), Os::LocaleItem::CalendarType, 1)))
-        return EraYearPattern(pattern, settings);
-    const int language = settings.PrimaryLanguageId;
-    if (language == 4 || language == 17 || language == 18)
-        return WithoutEraCodes(pattern);
-    return std::string(pattern);
-}
 
 std::string EraNameText(std::uint16_t year, std::uint16_t month, std::uint16_t day, int run,
                         const Os::LocaleSource& source, const TDateLocaleSettings& settings) {

@@ -1,7 +1,7 @@
 #include "dates/LocaleSettings.h"
 
-#include "dates/AlternateCalendar.h"
 #include "dates/StrftimeItems.h"
+#include "util/TextRoutines.h"
 
 #include <charconv>
 #include <cstddef>
@@ -126,6 +126,48 @@ void ComposeTimePatterns(const Os::LocaleSource& source, std::uint32_t locale,
     settings.LongTimePattern = prefix + hour + ":mm:ss" + suffix;
 }
 
+bool IsEraCalendar(long long calendarType) {
+    return calendarType >= 3 && calendarType <= 5;
+}
+
+// Years become years of the era: gg -> ggg, yyyy -> eeee, yy -> ee, y -> e.
+std::string EraYearPattern(std::string_view pattern, const TDateLocaleSettings& settings) {
+    struct Rewrite {
+        std::string_view from;
+        std::string_view to;
+    };
+    static constexpr Rewrite Rewrites[] = {{"gg", "ggg"}, {"yyyy", "eeee"}, {"yy", "ee"}, {"y", "e"}};
+    std::string result;
+    std::size_t at = 0;
+    while (at < pattern.size()) {
+        if (settings.IsLeadByte(pattern[at])) {
+            result.append(pattern.substr(at, 2));
+            at += 2;
+            continue;
+        }
+        bool rewritten = false;
+        for (const Rewrite& rewrite : Rewrites) {
+            if (StartsWithIgnoringCase(pattern.substr(at), rewrite.from)) {
+                result += rewrite.to;
+                at += rewrite.from.size();
+                rewritten = true;
+                break;
+            }
+        }
+        if (!rewritten)
+            result += pattern[at++];
+    }
+    return result;
+}
+
+std::string WithoutEraCodes(std::string_view pattern) {
+    std::string result;
+    for (const char c : pattern)
+        if (c != 'g' && c != 'G')
+            result += c;
+    return result;
+}
+
 } // namespace
 
 std::string LocaleText(const Os::LocaleSource& source, std::uint32_t locale, std::uint32_t item,
@@ -144,6 +186,16 @@ char LocaleChar(const Os::LocaleSource& source, std::uint32_t locale, std::uint3
     if (!text)
         return fallback;
     return text->empty() ? '\0' : (*text)[0];
+}
+
+std::string AdaptDatePattern(std::string_view pattern, const Os::LocaleSource& source,
+                             const TDateLocaleSettings& settings) {
+    if (IsEraCalendar(LocaleNumber(source, source.ThreadLocale(), Os::LocaleItem::CalendarType, 1)))
+        return EraYearPattern(pattern, settings);
+    const int language = settings.PrimaryLanguageId;
+    if (language == 4 || language == 17 || language == 18)
+        return WithoutEraCodes(pattern);
+    return std::string(pattern);
 }
 
 TDateLocaleSettings ReadDateLocaleSettings(const Os::LocaleSource& source) {

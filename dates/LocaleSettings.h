@@ -40,6 +40,11 @@ struct TDateLocaleSettings {
 // The settings that a locale source gives, every item it cannot give at its built-in value.
 TDateLocaleSettings ReadDateLocaleSettings(const Os::LocaleSource& source);
 
+// A locale date pattern made fit for the format language: era years for the era calendars, no era
+// codes for the East Asian languages otherwise.
+std::string AdaptDatePattern(std::string_view pattern, const Os::LocaleSource& source,
+                             const TDateLocaleSettings& settings);
+
 // An item's text as a 256-character buffer holds it; `fallback` when the locale cannot give it.
 std::string LocaleText(const Os::LocaleSource& source, std::uint32_t locale, std::uint32_t item,
                        std::string_view fallback);

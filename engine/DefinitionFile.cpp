@@ -1,6 +1,8 @@
 // Loading definition files: "name = value" lines filed under a prefix.
 #include "engine/DefinitionFile.h"
 
+#include "engine/FileMessages.h"
+#include "engine/LineSplitting.h"
 #include "engine/UTTemplateEngine.h"
 #include "os/Services.h"
 #include "util/Exceptions.h"

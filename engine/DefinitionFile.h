@@ -1,7 +1,6 @@
 // The definition-file format: "name = value" lines, "#" comments in the first column, no other syntax.
 #pragma once
 
-#include "engine/LineFile.h"
 #include "util/TextRoutines.h"
 
 #include <string>

@@ -1,6 +1,6 @@
 #include "engine/OutputStream.h"
 
-#include "engine/LineFile.h"
+#include "engine/FileMessages.h"
 #include "util/Exceptions.h"
 
 TOutputStream::TOutputStream(const Os::FileService& files, const std::string& fileName)

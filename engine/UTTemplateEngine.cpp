@@ -1,7 +1,8 @@
 #include "engine/UTTemplateEngine.h"
 
+#include "engine/FileMessages.h"
 #include "engine/GeneratedOutput.h"
-#include "engine/LineFile.h"
+#include "engine/LineSplitting.h"
 #include "engine/SecretKeys.h"
 #include "util/Console.h"
 #include "util/Exceptions.h"

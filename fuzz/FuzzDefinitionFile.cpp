@@ -2,6 +2,7 @@
 // definition goes into an engine, duplicates are refused with the one message, and the stored values
 // expand back.
 #include "engine/DefinitionFile.h"
+#include "engine/LineSplitting.h"
 #include "tests/unit/EngineForTests.h"
 #include "util/Exceptions.h"
 

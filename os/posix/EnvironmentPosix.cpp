@@ -34,8 +34,10 @@ public:
     const char* Find(std::string_view name) const {
         if (name.empty())
             return nullptr;
+        // The index ends names at their first "=", so such a name is left to the C library, which
+        // matches an entry that starts with the name and an "=".
         if (name.find('=') != std::string_view::npos)
-            return std::getenv(std::string(name).c_str()); // matches the start of an entry, as before
+            return std::getenv(std::string(name).c_str());
         if (const auto found = Exact.find(name); found != Exact.end())
             return found->second;
         const auto found = AnyCase.find(Folded(name));

@@ -225,6 +225,16 @@ TEST(EnvironmentService, TheDefinitionListIsReadFromTheEnvironmentAndFilesGiven)
                                       "\r\nAdding environment variable definitions\r\n");
 }
 
+TEST(EnvironmentService, ADefinitionListTooLongToExpandIsReadAsItStands) {
+    FakeServices fake;
+    fake.environment.entries = {"DIR=conf", "FILLVAR=-Dp=%DIR%/p.txt"};
+    fake.environment.unexpandable = {"-Dp=%DIR%/p.txt"};
+    fake.files.stored["%DIR%/p.txt"] = "k=v\n";
+    TTestEngine engine{TEngineOptions{}, SystemDateClock(), fake.Services()};
+    LoadDefinitionList(engine, fake.environment);
+    EXPECT_EQ(engine.ExpandText("${p.k}"), "v");
+}
+
 TEST(FileService, ADefinitionFileThatFailsMidReadIsNamed) {
     FakeServices fake;
     fake.files.stored["p.txt"] = "a=1\nb=2\n";

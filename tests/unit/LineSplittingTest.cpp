@@ -1,4 +1,4 @@
-#include "engine/LineFile.h"
+#include "engine/LineSplitting.h"
 #include "engine/OutputStream.h"
 #include "util/Exceptions.h"
 
@@ -40,7 +40,7 @@ const std::vector<std::pair<std::string, Lines>>& LineEndCases() {
     return cases;
 }
 
-TEST(LineFile, EveryLineEndStyleEndsOneLine) {
+TEST(LineSplitting, EveryLineEndStyleEndsOneLine) {
     for (const auto& [content, expected] : LineEndCases())
         EXPECT_EQ(Split(content), expected) << testing::PrintToString(content);
 }
@@ -57,7 +57,7 @@ Lines SplitPieces(const std::vector<std::string_view>& pieces) {
 }
 
 // Wherever the pieces break the content (between CR and LF, beside a NUL), the lines are the same.
-TEST(LineFile, ContentInPiecesGivesTheSameLines) {
+TEST(LineSplitting, ContentInPiecesGivesTheSameLines) {
     for (const auto& [whole, expected] : LineEndCases()) {
         const std::string_view content = whole;
         for (std::size_t cut = 0; cut <= content.size(); ++cut) {
@@ -75,11 +75,11 @@ TEST(LineFile, ContentInPiecesGivesTheSameLines) {
     }
 }
 
-class LineFileOnDisk : public testing::Test {
+class FileLinesOnDisk : public testing::Test {
 protected:
     std::filesystem::path folder =
         std::filesystem::temp_directory_path() /
-        ("fillvar-linefile-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+        ("fillvar-lines-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
     void SetUp() override { std::filesystem::create_directories(folder); }
     void TearDown() override { std::filesystem::remove_all(folder); }
     std::string Name(const char* file) const { return (folder / file).string(); }
@@ -96,7 +96,7 @@ protected:
 };
 
 // Written as output files are, then read back as definition files are.
-TEST_F(LineFileOnDisk, OutputWrittenWithCrLfReadsBackLineByLine) {
+TEST_F(FileLinesOnDisk, OutputWrittenWithCrLfReadsBackLineByLine) {
     {
         TOutputStream output(Os::RealFiles(), Name("out.txt"));
         output.Write("a\r\n\r\nc\r\n");
@@ -110,14 +110,14 @@ TEST_F(LineFileOnDisk, OutputWrittenWithCrLfReadsBackLineByLine) {
 }
 
 // A file read in pieces: CR LF astride the first piece's end, a line longer than several pieces.
-TEST_F(LineFileOnDisk, LinesLongerThanAPieceAndBreaksAcrossPiecesReadWhole) {
+TEST_F(FileLinesOnDisk, LinesLongerThanAPieceAndBreaksAcrossPiecesReadWhole) {
     const std::string first(65535, 'x');
     const std::string second = "y" + std::string(200000, 'z');
     std::ofstream(Name("big.txt"), std::ios::binary) << first << "\r\n" << second << "\rw\n";
     EXPECT_EQ(ReadLines(Name("big.txt")), (Lines{first, second, "w"}));
 }
 
-TEST_F(LineFileOnDisk, MissingFileFailsWithItsAbsoluteNameAndTheSystemText) {
+TEST_F(FileLinesOnDisk, MissingFileFailsWithItsAbsoluteNameAndTheSystemText) {
     try {
         ReadLines(Name("missing.txt"));
         FAIL() << "no exception";
@@ -129,7 +129,7 @@ TEST_F(LineFileOnDisk, MissingFileFailsWithItsAbsoluteNameAndTheSystemText) {
     }
 }
 
-TEST_F(LineFileOnDisk, MissingFolderCannotBeCreated) {
+TEST_F(FileLinesOnDisk, MissingFolderCannotBeCreated) {
     EXPECT_THROW(TOutputStream(Os::RealFiles(), Name("no/such/folder.txt")), EFCreateError);
     EXPECT_THROW(TOutputStream(Os::RealFiles(), ""), EFCreateError);
 }

@@ -1,4 +1,4 @@
-#include "engine/LineFile.h"
+#include "engine/FileMessages.h"
 
 #include "util/Exceptions.h"
 #include "util/TextRoutines.h"
@@ -10,12 +10,4 @@ std::string FileMessage(const Os::FileService& files, const char* action, const 
 
 void ThrowCannotOpen(const Os::FileService& files, const std::string& fileName, Os::ErrorCode code) {
     throw EFOpenError(FileMessage(files, "Cannot open file", fileName, code));
-}
-
-std::string_view TLineJoiner::BeforeNul(std::string_view piece) {
-    const void* nul = piece.empty() ? nullptr : std::memchr(piece.data(), '\0', piece.size());
-    if (nul == nullptr)
-        return piece;
-    NulSeen = true;
-    return piece.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - piece.data()));
 }

@@ -1,20 +1,13 @@
-// Line files: CR LF, LF or CR ends a line and a NUL ends the content. Also the messages for a file that
-// cannot be opened or created.
+// Splitting text into lines: CR LF, LF or CR ends a line and a NUL ends the content, whether the text
+// is whole, arrives in pieces or is read from a file.
 #pragma once
 
 #include <cstring>
 #include <string>
 #include <string_view>
 
+#include "engine/FileMessages.h"
 #include "os/Services.h"
-
-// Raises EFOpenError for a file that cannot be opened or read.
-[[noreturn]] void ThrowCannotOpen(const Os::FileService& files, const std::string& fileName,
-                                  Os::ErrorCode code);
-
-// A file message: `action` "<absolute name>". <system text>.
-std::string FileMessage(const Os::FileService& files, const char* action, const std::string& fileName,
-                        Os::ErrorCode code);
 
 // Calls `onLine(line)` for each line of a file's content, in order. Line breaks are found with memchr,
 // remembering the next CR and the next LF separately, so each byte is looked at about once.
