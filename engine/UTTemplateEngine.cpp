@@ -9,9 +9,6 @@
 #include "util/SecretMask.h"
 #include "util/TextRoutines.h"
 
-#include <bit>
-#include <cstdint>
-#include <cstring>
 #include <optional>
 
 void TTemplateEngine::AddDefinition(const std::string& key, std::string_view value) {
@@ -40,157 +37,20 @@ void TTemplateEngine::AddSecretReferences(std::string_view text,
         RunConsole.Secrets().Add(value);
 }
 
-namespace {
-
-// The first "$" in [from, end), or `end`.
-const char* FindDollar(const char* from, const char* end) {
-    if (from >= end)
-        return end; // also spares memchr an empty view's null pointer
-    const void* found = std::memchr(from, '$', static_cast<std::size_t>(end - from));
-    return found != nullptr ? static_cast<const char*>(found) : end;
-}
-
-// The high bit of each zero byte of `word`, and perhaps of bytes after the first zero byte: the lowest
-// bit set is always the first zero byte's.
-std::uint64_t ZeroBytes(std::uint64_t word) {
-    return (word - 0x0101010101010101ULL) & ~word & 0x8080808080808080ULL;
-}
-
-// The "}" that ends a key placeholder whose run starts at `run`; null when the run meets "{" or `end`.
-// Eight bytes at a time: the first brace among them is found from the lowest bit that marks one.
-const char* ClosingBrace(const char* run, const char* end) {
-    if constexpr (std::endian::native == std::endian::little) {
-        for (; end - run >= 8; run += 8) {
-            std::uint64_t word = 0;
-            std::memcpy(&word, run, sizeof word);
-            const std::uint64_t braces =
-                ZeroBytes(word ^ 0x7B7B7B7B7B7B7B7BULL) | ZeroBytes(word ^ 0x7D7D7D7D7D7D7D7DULL);
-            if (braces != 0) {
-                const char* brace = run + std::countr_zero(braces) / 8;
-                return *brace == '}' ? brace : nullptr;
-            }
-        }
-    }
-    for (; run < end; ++run) {
-        if (*run == '}')
-            return run;
-        if (*run == '{')
-            return nullptr;
-    }
-    return nullptr;
-}
-
-} // namespace
-
-void TTemplateEngine::ExpandKeys(const char* begin, const char* end, const char*& dollar,
-                                 const char* searchEnd, TPieceBuffer& out, SecretHandling secrets,
-                                 TStrictFindings* findings) const {
-    const char* copied = begin;
-    while (dollar < end) {
-        const char* next = dollar + 1;
-        if (next < end && *next == '{') {
-            if (const char* close = ClosingBrace(next + 1, end)) {
-                const std::string_view key(next + 1, close);
-                const std::ptrdiff_t index = Definitions.Find(key);
-                if (index >= 0) {
-                    const auto entry = static_cast<std::size_t>(index);
-                    const bool secret = Definitions.HoldsSecret(entry);
-                    if (secret && secrets.used != nullptr)
-                        *secrets.used = true;
-                    out.Append(copied, static_cast<std::size_t>(dollar - copied));
-                    const std::string_view value =
-                        secret && secrets.mask ? MaskedValue : Definitions.Value(entry);
-                    out.Append(value);
-                    copied = close + 1;
-                    if (findings != nullptr)
-                        findings->Replaced(static_cast<std::size_t>(dollar - begin),
-                                           static_cast<std::size_t>(copied - dollar), value.size());
-                } else if (findings != nullptr) {
-                    findings->KeyNotFound(std::string_view(dollar, close + 1),
-                                          static_cast<std::size_t>(dollar - begin));
-                }
-                // A "$" inside the run cannot start a placeholder, so the search goes on after it.
-                next = close + 1;
-            } else if (findings != nullptr) {
-                findings->NoClosingBrace(std::string_view(dollar, end),
-                                         static_cast<std::size_t>(dollar - begin));
-            }
-        }
-        dollar = FindDollar(next, searchEnd);
-    }
-    out.Append(copied, static_cast<std::size_t>(end - copied));
-}
-
-void TTemplateEngine::ExpandInto(const char* begin, const char* end, const char*& dollar,
-                                 const char* searchEnd, TPieceBuffer& out, DateScratch& scratch,
-                                 SecretHandling secrets, TStrictFindings* findings) const {
-    if (dollar >= end) {
-        out.Append(begin, static_cast<std::size_t>(end - begin)); // no "$": no placeholder of either kind
-        return;
-    }
-    const std::size_t start = out.Size();
-    ExpandKeys(begin, end, dollar, searchEnd, out, secrets, findings);
-    // The date pass reads the key pass's result; most texts hold no "${dt" and skip it.
-    if (Options.NoDate || !MayHoldDatePlaceholder(out.ViewFrom(start)))
-        return;
-    scratch.keyed.assign(out.ViewFrom(start));
-    out.Truncate(start);
-    scratch.dated.clear();
-    ExpandDates(scratch.keyed, scratch.dated, findings);
-    out.Append(scratch.dated);
-}
-
-void TTemplateEngine::ExpandDates(std::string_view text, std::string& out, TStrictFindings* findings) const {
-    if (findings == nullptr) {
-        ExpandDatePlaceholders(text, out, Dates);
-        return;
-    }
-    ExpandDatePlaceholders(text, out, Dates, [findings](std::string_view placeholder, std::size_t position) {
-        findings->BadDate(placeholder, position);
-    });
-}
-
-std::string TTemplateEngine::ExpandWith(std::string_view text, SecretHandling secrets,
+std::string TTemplateEngine::ExpandWith(std::string_view text, TExpansion::SecretHandling secrets,
                                         TStrictFindings* findings) const {
-    TPieceBuffer out;
-    DateScratch scratch;
-    const char* end = text.data() + text.size();
-    const char* dollar = FindDollar(text.data(), end);
-    ExpandInto(text.data(), end, dollar, end, out, scratch, secrets, findings);
-    return std::string(out.View());
+    TExpansion expansion(Definitions, DatesUsed(), secrets, findings);
+    expansion.Text(text);
+    return std::string(expansion.Output().View());
 }
 
 std::string TTemplateEngine::ExpandText(std::string_view text, bool* usedSecret,
                                         TStrictFindings* findings) const {
-    return ExpandWith(text, SecretHandling{false, usedSecret}, findings);
+    return ExpandWith(text, TExpansion::SecretHandling{false, usedSecret}, findings);
 }
 
 std::string TTemplateEngine::ExpandTextShown(std::string_view text) const {
-    return ExpandWith(text, SecretHandling{true, nullptr}, nullptr);
-}
-
-void TTemplateEngine::ExpandLines(std::string_view lines, std::string_view lineEnd, TPieceBuffer& out,
-                                  DateScratch& scratch, TStrictFindings* findings) const {
-    if (lines.empty())
-        return;
-    const char* const linesEnd = lines.data() + lines.size();
-    // One search for "$" runs through all the lines: a line before the next "$" is copied as it is.
-    const char* dollar = FindDollar(lines.data(), linesEnd);
-    ForEachLine(lines, [&](std::string_view line) {
-        if (findings != nullptr)
-            findings->NextLine();
-        const char* const begin = line.data();
-        const char* const end = begin + line.size();
-        if (dollar >= end) {
-            char* to = out.Room(line.size() + lineEnd.size());
-            std::memcpy(to, begin, line.size());
-            std::memcpy(to + line.size(), lineEnd.data(), lineEnd.size());
-            out.Advance(line.size() + lineEnd.size());
-            return;
-        }
-        ExpandInto(begin, end, dollar, linesEnd, out, scratch, SecretHandling{}, findings);
-        out.Append(lineEnd);
-    });
+    return ExpandWith(text, TExpansion::SecretHandling{true, nullptr}, nullptr);
 }
 
 void TTemplateEngine::GenerateFile(const std::string& inputFileName, const std::string& outputFileName) {
@@ -205,13 +65,14 @@ void TTemplateEngine::GenerateFile(const std::string& inputFileName, const std::
     TStrictFindings* const found = findings ? &*findings : nullptr;
     const std::string_view lineEnd = Options.LfLineEnds ? "\n" : "\r\n";
     TGeneratedOutput output(System.files, outputFileName);
-    TPieceBuffer piece(Options.OutputPieceSize + (1 << 16));
-    DateScratch scratch;
+    TExpansion expansion(Definitions, DatesUsed(), TExpansion::SecretHandling{}, found,
+                         Options.OutputPieceSize + (1 << 16));
+    TPieceBuffer& piece = expansion.Output();
     TLineJoiner joiner;
     const Os::ErrorCode code = System.files.ReadFileInPieces(inputFileName, [&](std::string_view bytes) {
         joiner.Add(bytes, [&](std::string_view lines) {
             if (!output.Failed())
-                ExpandLines(lines, lineEnd, piece, scratch, found);
+                expansion.Lines(lines, lineEnd);
         });
         if (!findings && piece.Size() >= Options.OutputPieceSize) {
             output.Write(piece.View());
@@ -221,7 +82,7 @@ void TTemplateEngine::GenerateFile(const std::string& inputFileName, const std::
     });
     if (code != 0)
         ThrowCannotOpen(System.files, inputFileName, code);
-    ExpandLines(joiner.Rest(), lineEnd, piece, scratch, found);
+    expansion.Lines(joiner.Rest(), lineEnd);
     RunConsole.WriteProgressLine("Writing output file \"" + outputFileName + "\" ...");
     if (findings)
         findings->ReportIfAny(RunConsole);

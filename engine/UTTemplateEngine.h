@@ -4,7 +4,7 @@
 #include "dates/DatePass.h"
 #include "engine/DefinitionStore.h"
 #include "engine/EngineOptions.h"
-#include "engine/PieceBuffer.h"
+#include "engine/Expansion.h"
 #include "engine/StrictCheck.h"
 #include "os/Services.h"
 #include "util/Console.h"
@@ -65,33 +65,11 @@ public:
     std::uint32_t ExecuteCommand(const std::string& commandTemplate);
 
 private:
-    // How the key pass treats secret values.
-    struct SecretHandling {
-        bool mask = false;    // insert "********" for a non-empty secret value
-        bool* used = nullptr; // set when a secret value was inserted
-    };
-    // Work buffers of the date pass, kept from one text to the next.
-    struct DateScratch {
-        std::string keyed; // a text after the key pass
-        std::string dated; // the same after the date pass
-    };
-    // Appends the expansion of the text [begin, end) to `out`. `dollar` is the first "$" at or after
-    // `begin` before `searchEnd` (or `searchEnd`); the search for "$" runs on to `searchEnd`, past the
-    // text, and `dollar` is left at the first "$" after the text. `findings`, when given, hears of what
-    // "-strict" refuses.
-    void ExpandInto(const char* begin, const char* end, const char*& dollar, const char* searchEnd,
-                    TPieceBuffer& out, DateScratch& scratch, SecretHandling secrets,
-                    TStrictFindings* findings) const;
-    // The key pass of ExpandInto.
-    void ExpandKeys(const char* begin, const char* end, const char*& dollar, const char* searchEnd,
-                    TPieceBuffer& out, SecretHandling secrets, TStrictFindings* findings) const;
-    // The date pass over `text`, appended to `out`; `findings` hears of placeholders that failed.
-    void ExpandDates(std::string_view text, std::string& out, TStrictFindings* findings) const;
-    // Appends the expansion of each line of `lines` (whole lines), each followed by `lineEnd`.
-    void ExpandLines(std::string_view lines, std::string_view lineEnd, TPieceBuffer& out,
-                     DateScratch& scratch, TStrictFindings* findings) const;
     // ExpandText with the secret handling given.
-    std::string ExpandWith(std::string_view text, SecretHandling secrets, TStrictFindings* findings) const;
+    std::string ExpandWith(std::string_view text, TExpansion::SecretHandling secrets,
+                           TStrictFindings* findings) const;
+    // Where date placeholders are written from, or null under "-nodate".
+    const TDateContext* DatesUsed() const { return Options.NoDate ? nullptr : &Dates; }
 
     Os::Services System;
     TEngineOptions Options;

@@ -3,7 +3,7 @@
 // are, so that CR LF split across reads, lines longer than a read or a piece, a NUL in any read and the
 // output buffer's growth all happen within small inputs. Layout: a flags byte, an output piece size
 // byte, four read-size bytes, then the template.
-#include "engine/LineFile.h"
+#include "engine/LineSplitting.h"
 #include "tests/unit/EngineForTests.h"
 #include "tests/unit/FakeServices.h"
 

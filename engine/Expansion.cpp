@@ -1,0 +1,146 @@
+#include "engine/Expansion.h"
+
+#include "engine/LineSplitting.h"
+#include "util/SecretMask.h"
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+// The first "$" in [from, end), or `end`.
+const char* FindDollar(const char* from, const char* end) {
+    if (from >= end)
+        return end; // also spares memchr an empty view's null pointer
+    const void* found = std::memchr(from, '$', static_cast<std::size_t>(end - from));
+    return found != nullptr ? static_cast<const char*>(found) : end;
+}
+
+// The high bit of each zero byte of `word`, and perhaps of bytes after the first zero byte: the lowest
+// bit set is always the first zero byte's.
+std::uint64_t ZeroBytes(std::uint64_t word) {
+    return (word - 0x0101010101010101ULL) & ~word & 0x8080808080808080ULL;
+}
+
+// The "}" that ends a key placeholder whose run starts at `run`; null when the run meets "{" or `end`.
+// Eight bytes at a time: the first brace among them is found from the lowest bit that marks one.
+const char* ClosingBrace(const char* run, const char* end) {
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; end - run >= 8; run += 8) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, run, sizeof word);
+            const std::uint64_t braces =
+                ZeroBytes(word ^ 0x7B7B7B7B7B7B7B7BULL) | ZeroBytes(word ^ 0x7D7D7D7D7D7D7D7DULL);
+            if (braces != 0) {
+                const char* brace = run + std::countr_zero(braces) / 8;
+                return *brace == '}' ? brace : nullptr;
+            }
+        }
+    }
+    for (; run < end; ++run) {
+        if (*run == '}')
+            return run;
+        if (*run == '{')
+            return nullptr;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void TExpansion::Text(std::string_view text) {
+    InputEnd = text.data() + text.size();
+    Dollar = FindDollar(text.data(), InputEnd);
+    Expand(text);
+}
+
+void TExpansion::Lines(std::string_view lines, std::string_view lineEnd) {
+    if (lines.empty())
+        return;
+    InputEnd = lines.data() + lines.size();
+    Dollar = FindDollar(lines.data(), InputEnd);
+    ForEachLine(lines, [&](std::string_view line) {
+        if (Findings != nullptr)
+            Findings->NextLine();
+        if (Dollar >= line.data() + line.size()) {
+            // A line before the next "$" holds no placeholder: it is copied as it is.
+            char* to = Out.Room(line.size() + lineEnd.size());
+            std::memcpy(to, line.data(), line.size());
+            std::memcpy(to + line.size(), lineEnd.data(), lineEnd.size());
+            Out.Advance(line.size() + lineEnd.size());
+            return;
+        }
+        Expand(line);
+        Out.Append(lineEnd);
+    });
+}
+
+void TExpansion::Expand(std::string_view text) {
+    if (Dollar >= text.data() + text.size()) {
+        Out.Append(text); // no "$": no placeholder of either kind
+        return;
+    }
+    const std::size_t start = Out.Size();
+    ExpandKeys(text);
+    // The date pass reads the key pass's result; most texts hold no "${dt" and skip it.
+    if (Dates != nullptr && MayHoldDatePlaceholder(Out.ViewFrom(start)))
+        ExpandDates(start);
+}
+
+void TExpansion::ExpandKeys(std::string_view text) {
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    const char* const searchEnd = InputEnd;
+    const char* copied = begin;
+    const char* dollar = Dollar; // a local, which the stores into the output cannot change
+    while (dollar < end) {
+        const char* next = dollar + 1;
+        if (next < end && *next == '{') {
+            if (const char* close = ClosingBrace(next + 1, end)) {
+                const std::string_view key(next + 1, close);
+                const std::ptrdiff_t index = Definitions.Find(key);
+                if (index >= 0) {
+                    const auto entry = static_cast<std::size_t>(index);
+                    const bool secret = Definitions.HoldsSecret(entry);
+                    if (secret && Secrets.used != nullptr)
+                        *Secrets.used = true;
+                    Out.Append(copied, static_cast<std::size_t>(dollar - copied));
+                    const std::string_view value =
+                        secret && Secrets.mask ? MaskedValue : Definitions.Value(entry);
+                    Out.Append(value);
+                    copied = close + 1;
+                    if (Findings != nullptr)
+                        Findings->Replaced(static_cast<std::size_t>(dollar - begin),
+                                           static_cast<std::size_t>(copied - dollar), value.size());
+                } else if (Findings != nullptr) {
+                    Findings->KeyNotFound(std::string_view(dollar, close + 1),
+                                          static_cast<std::size_t>(dollar - begin));
+                }
+                // A "$" inside the run cannot start a placeholder, so the search goes on after it.
+                next = close + 1;
+            } else if (Findings != nullptr) {
+                Findings->NoClosingBrace(std::string_view(dollar, end),
+                                         static_cast<std::size_t>(dollar - begin));
+            }
+        }
+        dollar = FindDollar(next, searchEnd);
+    }
+    Dollar = dollar;
+    Out.Append(copied, static_cast<std::size_t>(end - copied));
+}
+
+void TExpansion::ExpandDates(std::size_t start) {
+    Keyed.assign(Out.ViewFrom(start));
+    Out.Truncate(start);
+    Dated.clear();
+    if (Findings == nullptr) {
+        ExpandDatePlaceholders(Keyed, Dated, *Dates);
+    } else {
+        ExpandDatePlaceholders(Keyed, Dated, *Dates,
+                               [this](std::string_view placeholder, std::size_t position) {
+                                   Findings->BadDate(placeholder, position);
+                               });
+    }
+    Out.Append(Dated);
+}

@@ -1,0 +1,56 @@
+// One expansion: texts or template lines in, their key and date placeholders replaced, the result
+// appended to one output buffer. The passes keep their shared state here, so each takes only its text.
+#pragma once
+
+#include "dates/DatePass.h"
+#include "engine/DefinitionStore.h"
+#include "engine/PieceBuffer.h"
+#include "engine/StrictCheck.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+class TExpansion {
+public:
+    // How the key pass treats secret values.
+    struct SecretHandling {
+        bool mask = false;    // insert "********" for a non-empty secret value
+        bool* used = nullptr; // set when a secret value was inserted
+    };
+
+    // Keys are looked up in `definitions`; date placeholders are written with `dates`, or left as they
+    // stand when it is null; `findings`, when given, hears of what "-strict" refuses. All three must
+    // outlive the expansion. The output starts with room for `capacity` bytes.
+    TExpansion(const TDefinitionStore& definitions, const TDateContext* dates, SecretHandling secrets,
+               TStrictFindings* findings, std::size_t capacity = 256)
+        : Definitions(definitions), Dates(dates), Secrets(secrets), Findings(findings), Out(capacity) {}
+
+    // Appends the expansion of `text`.
+    void Text(std::string_view text);
+    // Appends the expansion of each line of `lines` (whole lines), each followed by `lineEnd`.
+    void Lines(std::string_view lines, std::string_view lineEnd);
+
+    // What the expansion appended, for the caller to write out and clear.
+    TPieceBuffer& Output() { return Out; }
+
+private:
+    // Appends the expansion of `text`, which lies in the input the "$" search runs through.
+    void Expand(std::string_view text);
+    // The key pass of Expand.
+    void ExpandKeys(std::string_view text);
+    // The date pass over the output from `start` on, which the key pass wrote.
+    void ExpandDates(std::size_t start);
+
+    const TDefinitionStore& Definitions;
+    const TDateContext* Dates;
+    SecretHandling Secrets;
+    TStrictFindings* Findings;
+    TPieceBuffer Out;
+    // One search for "$" runs through the whole input of Text or Lines: `Dollar` is the first "$" not
+    // yet passed, or `InputEnd` when there is none.
+    const char* Dollar = nullptr;
+    const char* InputEnd = nullptr;
+    std::string Keyed; // a text after the key pass, for the date pass
+    std::string Dated; // the same after the date pass
+};
