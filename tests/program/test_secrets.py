@@ -133,6 +133,6 @@ class SecretEnvironment(FillvarCase):
         run = self.fillvar("-quiet", "in-Winter2024!.txt", "out.txt", env=self.environment())
         self.assertFailure(run, CONFIGURATION_ERROR, "Configuration ERROR!: File in-********.txt does not exist!")
         self.write("in.txt", "x\n")
-        run = self.fillvar("-quiet", "in.txt", self.path("nosuchdir/app.ini"), env=self.environment())
+        run = self.fillvar("-quiet", "in.txt", "nosuchdir/app.ini", env=self.environment())
         self.assertFailure(run, GENERATION_ERROR, 'File Generation ERROR!: Cannot create file '
-                           f'"{self.absolute("nosuchdir/app.ini")}". ' + self.system_text(2))
+                           f'"{self.absolute("nosuchdir/app.ini")}". ' + self.system_text(self.error_code(2, 3)))
