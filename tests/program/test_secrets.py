@@ -103,14 +103,16 @@ class SecretEnvironment(FillvarCase):
     def test_listing_and_generation_show_no_secret_and_the_file_gets_every_value(self):
         names = list(SECRET_VARIABLES)
         self.write("in.txt", "".join(f"${{env.{name.lower()}}}\n" for name in names))
+        shown = [("oldpwd", "/srv"), ("site_root", self.folder + "/shop"), ("ci_value", "********"),
+                 ("database_url", "postgres://app:********@db/app"), ("deploy_key", "********")]
+        if not ON_WINE:  # wine keeps PWD from the Windows program
+            shown.append(("pwd", self.folder))
         for flags in (("-test",), ("-debug", "in.txt", "out.txt")):
             with self.subTest(flags=flags):
                 run = self.fillvar(*flags, "-Eenv", env=self.environment())
                 self.assertEqual(run.code, 0, run.err)
                 self.assertNoSecretShown(run)
-                for key, value in (("pwd", self.folder), ("oldpwd", "/srv"), ("site_root", self.folder + "/shop"),
-                                   ("database_url", "postgres://app:********@db/app"),
-                                   ("ci_value", "********"), ("deploy_key", "********")):
+                for key, value in shown:
                     self.assertIn(crlf(listed("env." + key, value)), run.out)
         self.assertEqual(self.read("out.txt"), crlf(*(SECRET_VARIABLES[name][0] for name in names)))
 
