@@ -31,8 +31,6 @@ void LoadDefinitionItem(TTemplateEngine& engine, const std::string& item, TItemO
 
 void LoadDefinitionList(TTemplateEngine& engine, const Os::EnvironmentService& environment) {
     std::string value = environment.EnvironmentVariable("FILLVAR");
-    if (value.find('%') != std::string::npos)
-        engine.AddSecretReferences(value, environment.EnvironmentEntries());
     // A FILLVAR value too long to expand is read as it stands.
     if (std::optional<std::string> expanded = ExpandEnvironmentReferences(environment, value))
         value = std::move(*expanded);

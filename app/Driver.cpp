@@ -39,6 +39,7 @@ std::uint32_t Run(const std::vector<std::string>& arguments, const Os::Services&
     TTemplateEngine engine(flags.Engine, console,
                            TDateContext{SystemDateClock(), DateFormatLocale{dateSettings, Os::UserLocale()}},
                            services);
+    engine.HideSecretEnvironment();
     TConfiguration configuration;
     try {
         configuration = LoadConfiguration(engine, services, arguments, flags);

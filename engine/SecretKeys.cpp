@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 namespace {
 
@@ -23,16 +24,24 @@ bool SameWord(std::string_view word, std::string_view lowerCase) {
     return word.size() == lowerCase.size() && StartsWithIgnoringCase(word, lowerCase);
 }
 
-template <std::size_t N> bool IsOneOf(std::string_view word, const std::array<std::string_view, N>& words) {
+bool EndsWithWord(std::string_view word, std::string_view lowerCase) {
+    return word.size() > lowerCase.size() &&
+           StartsWithIgnoringCase(word.substr(word.size() - lowerCase.size()), lowerCase);
+}
+
+bool IsOneOf(std::string_view word, std::span<const std::string_view> words) {
     for (std::string_view candidate : words)
         if (SameWord(word, candidate))
             return true;
     return false;
 }
 
-constexpr std::array<std::string_view, 12> SecretWords = {
-    "password", "passwd", "passphrase", "pass",        "pwd",    "pw",
-    "secret",   "token",  "credential", "credentials", "apikey", "privatekey"};
+// The words that make a key secret wherever they stand in it.
+constexpr std::array<std::string_view, 24> SecretWords = {
+    "password", "passwd", "passphrase", "pass",        "pwd",        "pw",
+    "secret",   "token",  "credential", "credentials", "cred",       "creds",
+    "pat",      "apikey", "privatekey", "auth",        "dsn",        "webhook",
+    "cookie",   "jwt",    "bearer",     "connstr",     "connstring", "connectionstring"};
 // The letters a secret word begins with, one bit each: most words of a key begin with none of them
 // and are passed over without comparing them with the list.
 constexpr std::uint32_t SecretInitials = [] {
@@ -42,15 +51,48 @@ constexpr std::uint32_t SecretInitials = [] {
     return letters;
 }();
 
-bool MayBeSecretWord(std::string_view word) {
+bool IsSecretWord(std::string_view word) {
     const char first = AsciiLower(word.front());
     return first >= 'a' && first <= 'z' && ((SecretInitials >> (first - 'a')) & 1u) != 0 &&
            IsOneOf(word, SecretWords);
 }
 
-// The words after which "key" names a secret key.
-constexpr std::array<std::string_view, 8> KeyQualifiers = {"api",    "private",    "secret", "signing",
-                                                           "access", "encryption", "master", "ssh"};
+// Secret words that also count at the end of a longer word, as names run together in upper case have
+// them (`PGPASSWORD`, `SQLCMDPASSWORD`, `GITHUBTOKEN`). They are long enough not to end ordinary words.
+constexpr std::array<std::string_view, 11> SecretEndings = {
+    "password",    "passwd", "passphrase", "secret",    "token", "credential",
+    "credentials", "apikey", "privatekey", "secretkey", "pwd"};
+// "pass" ends ordinary words too, and the askpass helpers' program names: at the end of any other word
+// it names a password (`DBPASS`).
+constexpr std::array<std::string_view, 9> WordsEndingInPass = {
+    "bypass", "compass", "encompass", "surpass", "trespass", "overpass", "underpass", "multipass", "askpass"};
+
+bool EndsInSecretWord(std::string_view word) {
+    for (std::string_view ending : SecretEndings)
+        if (EndsWithWord(word, ending))
+            return true;
+    return EndsWithWord(word, "pass") && !IsOneOf(word, WordsEndingInPass);
+}
+
+// Two words that together name a secret: the second right after one of the first.
+struct SecretPair {
+    std::string_view second;
+    std::span<const std::string_view> firsts;
+};
+constexpr std::array<std::string_view, 19> KeyQualifiers = {
+    "api",    "private", "secret",  "signing", "access", "encryption", "master", "ssh", "session", "deploy",
+    "client", "license", "account", "storage", "hmac",   "auth",       "app",    "gpg", "pgp"};
+constexpr std::array<std::string_view, 2> ConnectionWords = {"connection", "conn"};
+constexpr std::array<SecretPair, 3> SecretPairs = {SecretPair{"key", KeyQualifiers},
+                                                   SecretPair{"string", ConnectionWords},
+                                                   SecretPair{"str", ConnectionWords}};
+
+bool IsSecondOfPair(std::string_view previous, std::string_view word) {
+    for (const SecretPair& pair : SecretPairs)
+        if (SameWord(word, pair.second) && IsOneOf(previous, pair.firsts))
+            return true;
+    return false;
+}
 
 // The length of the word that starts at `at`: it ends at a byte that is no letter or digit, or where a
 // lower-case letter is followed by an upper-case one.
@@ -72,7 +114,7 @@ bool IsSecretKey(std::string_view key) {
             continue;
         }
         const std::string_view word = key.substr(at, WordLength(key, at));
-        if (MayBeSecretWord(word) || (SameWord(word, "key") && IsOneOf(previous, KeyQualifiers)))
+        if (IsSecretWord(word) || EndsInSecretWord(word) || IsSecondOfPair(previous, word))
             return true;
         previous = word;
         at += word.size();
@@ -80,31 +122,10 @@ bool IsSecretKey(std::string_view key) {
     return false;
 }
 
-namespace {
-// The value of the entry when its name is `name` without regard to ASCII case.
-bool ValueOfNamed(std::string_view entry, std::string_view name, std::string_view& value) {
-    if (entry.size() <= name.size() || entry[name.size()] != '=' || !StartsWithIgnoringCase(entry, name))
-        return false;
-    value = entry.substr(name.size() + 1);
-    return true;
+bool IsFolderVariable(std::string_view name) {
+    return SameWord(name, "pwd") || SameWord(name, "oldpwd");
 }
-} // namespace
 
-// Whatever the expansion pairs up, a reference's name lies between two "%" that follow one another;
-// every such name is taken, so a value is never left out.
-std::vector<std::string_view> ReferencedSecretValues(std::string_view text,
-                                                     const std::vector<std::string>& environment) {
-    std::vector<std::string_view> values;
-    for (std::size_t open = text.find('%'); open != std::string_view::npos;) {
-        const std::size_t close = text.find('%', open + 1);
-        if (close == std::string_view::npos)
-            break;
-        const std::string_view name = text.substr(open + 1, close - open - 1);
-        if (!name.empty() && IsSecretKey(name))
-            for (const std::string& entry : environment)
-                if (std::string_view value; ValueOfNamed(entry, name, value))
-                    values.push_back(value);
-        open = close;
-    }
-    return values;
+bool IsSecretVariable(std::string_view name) {
+    return !IsFolderVariable(name) && IsSecretKey(name);
 }

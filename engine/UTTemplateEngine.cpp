@@ -16,7 +16,11 @@ void TTemplateEngine::AddDefinition(const std::string& key, std::string_view val
 }
 
 void TTemplateEngine::AddDefinition(const TDefinitionKey& key, std::string_view value) {
-    const bool secret = !value.empty() && IsSecretKey(key.text);
+    AddDefinition(key, value, IsSecretKey(key.text));
+}
+
+void TTemplateEngine::AddDefinition(const TDefinitionKey& key, std::string_view value, bool secret) {
+    secret = secret && !value.empty();
     const bool listed = Options.Debug || Options.Test;
     if (listed) {
         // A secret is listed as "********" whatever its length, and is hidden from its own line on.
@@ -31,10 +35,12 @@ void TTemplateEngine::AddDefinition(const TDefinitionKey& key, std::string_view 
         RunConsole.Secrets().Add(value);
 }
 
-void TTemplateEngine::AddSecretReferences(std::string_view text,
-                                          const std::vector<std::string>& environment) {
-    for (std::string_view value : ReferencedSecretValues(text, environment))
-        RunConsole.Secrets().Add(value);
+void TTemplateEngine::HideSecretEnvironment() {
+    for (const std::string& entry : System.environment.EnvironmentEntries()) {
+        const std::size_t equals = entry.find('=', 1); // a hidden entry's name begins with "="
+        if (equals != std::string::npos && IsSecretVariable(std::string_view(entry).substr(0, equals)))
+            RunConsole.Secrets().Add(std::string_view(entry).substr(equals + 1));
+    }
 }
 
 std::string TTemplateEngine::ExpandWith(std::string_view text, TExpansion::SecretHandling secrets,

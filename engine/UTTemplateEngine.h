@@ -25,17 +25,19 @@ public:
     TTemplateEngine(TEngineOptions options, TConsole& console, TDateContext dates, Os::Services services)
         : System(services), Options(options), RunConsole(console), Dates(std::move(dates)) {}
 
-    // Lists the definition under -debug/-test, then stores it; raises on a duplicate key.
+    // Lists the definition under -debug/-test, then stores it; raises on a duplicate key. The value is
+    // kept from the console when it is not empty and `secret`, or else the key is secret by its words.
     void AddDefinition(const std::string& key, std::string_view value);
     void AddDefinition(const TDefinitionKey& key, std::string_view value);
+    void AddDefinition(const TDefinitionKey& key, std::string_view value, bool secret);
     std::size_t DefinitionCount() const { return Definitions.Count(); }
 
     // The console every line of the run goes to. The engine makes it hide the secret values it meets:
-    // those of secret definitions, and those of secret environment variables that a %NAME% reference
-    // uses.
+    // those of secret definitions, and those of the process environment's secret variables.
     TConsole& Console() { return RunConsole; }
-    // Takes the values of the secret variables that %NAME% references in `text` name.
-    void AddSecretReferences(std::string_view text, const std::vector<std::string>& environment);
+    // Makes the console hide the value of every secret variable of the process environment, loaded or
+    // not: the shell or a %NAME% reference may put it into any line.
+    void HideSecretEnvironment();
 
     // The text with its key placeholders (then its date placeholders) replaced. `usedSecret`, when
     // given, tells whether a secret value went into the result; `findings`, when given, gathers what

@@ -1,5 +1,7 @@
 #include "util/SecretMask.h"
 
+#include "util/SecretShapes.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -18,6 +20,18 @@ std::size_t FilterBitOf(std::uint32_t head) {
 } // namespace
 
 void TSecretMask::Add(std::string_view value) {
+    AddWhole(value);
+    std::size_t lineEnd = value.find_first_of("\r\n");
+    if (lineEnd == std::string_view::npos)
+        return;
+    for (std::size_t begin = 0; begin < value.size(); lineEnd = value.find_first_of("\r\n", begin)) {
+        lineEnd = std::min(lineEnd, value.size());
+        AddWhole(value.substr(begin, lineEnd - begin));
+        begin = lineEnd + 1;
+    }
+}
+
+void TSecretMask::AddWhole(std::string_view value) {
     if (value.size() < MinLength || !Values.emplace(value).second)
         return;
     const std::uint32_t head = HeadAt(value, 0);
@@ -44,24 +58,37 @@ std::size_t TSecretMask::MatchEnd(std::string_view line, std::size_t at) const {
 }
 
 std::string TSecretMask::Apply(std::string_view line) const {
-    if (Values.empty() || line.size() < MinLength)
+    std::vector<TTextRange> hidden;
+    if (!Values.empty()) {
+        for (std::size_t at = 0; at + MinLength <= line.size(); ++at) {
+            const std::size_t end = MatchEnd(line, at);
+            if (end == 0)
+                continue;
+            if (!hidden.empty() && at < hidden.back().end) // overlaps the value found last: it grows
+                hidden.back().end = std::max(hidden.back().end, end);
+            else
+                hidden.push_back({at, end});
+        }
+    }
+    const std::size_t values = hidden.size();
+    FindSecretShapes(line, hidden);
+    if (hidden.empty())
         return std::string(line);
+    if (hidden.size() > values)
+        std::sort(hidden.begin(), hidden.end(),
+                  [](const TTextRange& a, const TTextRange& b) { return a.begin < b.begin; });
+
     std::string shown;
-    std::size_t copied = 0; // the bytes of `line` before this are in `shown`, or hidden
-    std::size_t hidden = 0; // the end of the hidden run that `shown` ends with
-    for (std::size_t at = 0; at + MinLength <= line.size(); ++at) {
-        const std::size_t end = MatchEnd(line, at);
-        if (end == 0)
-            continue;
-        if (at < hidden) { // overlaps the run hidden last: it grows
-            hidden = std::max(hidden, end);
-            copied = hidden;
+    std::size_t copied = 0;    // the bytes of `line` before this are in `shown`, or hidden
+    std::size_t hiddenEnd = 0; // the end of the hidden run that `shown` ends with
+    for (const TTextRange& range : hidden) {
+        if (range.begin < hiddenEnd) { // overlaps the run hidden last: it grows
+            hiddenEnd = std::max(hiddenEnd, range.end);
+            copied = hiddenEnd;
             continue;
         }
-        shown.append(line.substr(copied, at - copied)).append(MaskedValue);
-        copied = hidden = end;
+        shown.append(line.substr(copied, range.begin - copied)).append(MaskedValue);
+        copied = hiddenEnd = range.end;
     }
-    if (copied == 0)
-        return std::string(line);
     return shown.append(line.substr(copied));
 }

@@ -13,19 +13,23 @@
 // What the console shows in place of a secret value.
 inline constexpr std::string_view MaskedValue = "********";
 
-// Secret values, each hidden wherever it stands in a console line. Shorter values would hide common
-// bytes of unrelated text, so they are only ever hidden where a whole value is shown.
+// Secret values, each hidden wherever it stands in a console line, and secrets known by their shape
+// (util/SecretShapes.h). Shorter values would hide common bytes of unrelated text, so they are only
+// ever hidden where a whole value is shown.
 class TSecretMask {
 public:
     static constexpr std::size_t MinLength = 4;
 
-    // Remembers the value; one shorter than MinLength is left out.
+    // Remembers the value, and each line of a value of several lines, so that a line of it is hidden
+    // wherever it is shown; one shorter than MinLength is left out.
     void Add(std::string_view value);
-    // The line with every occurrence of a remembered value replaced by "********"; overlapping
-    // occurrences give one "********".
+    // The line with every occurrence of a remembered value and every secret of a known shape replaced
+    // by "********"; overlapping ones give one "********".
     std::string Apply(std::string_view line) const;
 
 private:
+    // Remembers the value as it is.
+    void AddWhole(std::string_view value);
     // The end of the longest value that stands at `at` in the line, or 0.
     std::size_t MatchEnd(std::string_view line, std::size_t at) const;
 

@@ -1,6 +1,6 @@
 """Secrets on the console: which keys are secret, and their values hidden in every line Fillvar writes
 while the output file and the child get them whole."""
-from fillvar_case import CHILD, CONFIGURATION_ERROR, ON_WINE, FillvarCase, crlf
+from fillvar_case import CHILD, CONFIGURATION_ERROR, GENERATION_ERROR, ON_WINE, FillvarCase, crlf
 
 SECRET_KEYS = ("db.password", "db.pass", "smtp.pw", "env.db_pwd", "app.passphrase", "api.key", "app.signing_key",
                "aws.secret_access_key", "env.github_token", "app.githubToken", "client.secret")
@@ -55,3 +55,86 @@ class Secrets(FillvarCase):
                                         listed("db.host", "abc"), "Finished loading 4 definitions",
                                         'Parsing input file "in.txt" ...', 'Writing output file "out.txt" ...'))
         self.assertEqual(self.read("out.txt"), crlf("postgres://admin:hunter22@db1/orders|hunter22|ab|abc"))
+
+    def test_a_secret_shorter_than_four_bytes_is_masked_in_the_parsed_command_line(self):
+        self.write("db.txt", "pw=q7z\n")
+        template = f"{CHILD} ${{db.pw}}"
+        run = self.fillvar("-debug", "-quiet", "-Ddb=db.txt", "-C" + template)
+        self.assertRun(run, 0, out=crlf(listed("db.pw", "********"), f"Command Line (Template) : {template}",
+                                        f"Command Line (Parsed)   : {CHILD} ********") + child_lines("q7z"))
+
+
+ALNUM36 = "A1b2C3d4E5f6G7h8I9j0K1l2M3n4O5p6Q7r8"
+PEM_LINES = ("-----BEGIN OPENSSH PRIVATE KEY-----", "b3BlbnNzaC1rZXktdjEAAAAA", "QyNTUxOQAAACBrZXlrZXlr",
+             "-----END OPENSSH PRIVATE KEY-----")
+# A CI job's environment: each variable with the parts of its value that no console line may show.
+SECRET_VARIABLES = {
+    "PGPASSWORD": ("pg-Secret-1", ("pg-Secret-1",)),
+    "DEPLOY_KEY": ("\n".join(PEM_LINES), PEM_LINES[1:3]),
+    "SESSION_KEY": ("sess-0123456789", ("sess-0123456789",)),
+    "NPM_AUTH": ("bnBtOnNlY3JldA==", ("bnBtOnNlY3JldA",)),
+    "DOCKER_AUTH_CONFIG": ('{"auths":{"r":{"auth":"ZG9jazpwdw=="}}}', ("ZG9jazpwdw",)),
+    "SLACK_WEBHOOK_URL": ("https://hooks.example.com/services/T0/B0/XyZzy", ("XyZzy",)),
+    "DATABASE_URL": ("postgres://app:db-pass-9@db/app", ("db-pass-9",)),
+    "SQLPASSWORD": ("sqlpw-77", ("sqlpw-77",)),
+    "ADMINPWD": ("adminpw-5", ("adminpw-5",)),
+    "GITHUB_PAT": ("pat-value-3", ("pat-value-3",)),
+    "APP_CONN": ("Server=db;User Id=sa;Password=ConnPw-42;", ("ConnPw-42",)),
+    "CI_VALUE": ("ghp_" + ALNUM36, (ALNUM36,)),  # a plain name: known by its shape
+}
+
+
+class SecretEnvironment(FillvarCase):
+    """The process environment's secrets stay off the console in every kind of run, loaded or not,
+    while the current folder and plain paths are shown as they are."""
+
+    def environment(self):
+        env = self.base_environment()
+        env.update({name: value for name, (value, _) in SECRET_VARIABLES.items()})
+        env.update({"SA_PASSWORD": "Winter2024!", "DB_PASSWORD": "q7z", "API_TOKEN": "q7zx",
+                    "PWD": self.folder, "OLDPWD": "/srv", "SITE_ROOT": self.folder + "/shop"})
+        return env
+
+    def assertNoSecretShown(self, run):
+        for name, (_, parts) in SECRET_VARIABLES.items():
+            for part in parts + ("Winter2024!",):
+                self.assertNotIn(part.encode(), run.out + run.err, name)
+
+    def test_listing_and_generation_show_no_secret_and_the_file_gets_every_value(self):
+        names = list(SECRET_VARIABLES)
+        self.write("in.txt", "".join(f"${{env.{name.lower()}}}\n" for name in names))
+        shown = [("oldpwd", "/srv"), ("site_root", self.folder + "/shop"), ("ci_value", "********"),
+                 ("database_url", "postgres://app:********@db/app"), ("deploy_key", "********")]
+        if not ON_WINE:  # wine keeps PWD from the Windows program
+            shown.append(("pwd", self.folder))
+        for flags in (("-test",), ("-debug", "in.txt", "out.txt")):
+            with self.subTest(flags=flags):
+                run = self.fillvar(*flags, "-Eenv", env=self.environment())
+                self.assertEqual(run.code, 0, run.err)
+                self.assertNoSecretShown(run)
+                for key, value in shown:
+                    self.assertIn(crlf(listed("env." + key, value)), run.out)
+        self.assertEqual(self.read("out.txt"), crlf(*(SECRET_VARIABLES[name][0] for name in names)))
+
+    def test_secrets_the_shell_expanded_into_the_command_are_masked_and_reach_the_child(self):
+        # The shell has put the values of SA_PASSWORD, PGPASSWORD, DB_PASSWORD and API_TOKEN into the
+        # command; nothing is loaded with -E. The 3-byte DB_PASSWORD is too short to be hidden in a line.
+        template = f"{CHILD} -P Winter2024! pg-Secret-1 q7z q7zx ghp_{ALNUM36}"
+        shown = f"{CHILD} -P ******** ******** q7z ******** ********"
+        run = self.fillvar("-debug", "-C" + template, env=self.environment())
+        before = crlf("Finished loading 0 definitions", f"Command Line (Template) : {shown}",
+                      f"Command Line (Parsed)   : {shown}", f'Creating child process "{shown}"')
+        waiting = crlf("Waiting for child process to finish...")
+        child = child_lines("-P", "Winter2024!", "pg-Secret-1", "q7z", "q7zx", "ghp_" + ALNUM36)
+        # The child writes while Fillvar waits: its lines and the waiting line may come in either order.
+        self.assertIn(run.out, [before + first + second + crlf("Exit code of child process is 0. Closing handles...")
+                                for first, second in ((waiting, child), (child, waiting))])
+        self.assertEqual((run.err, run.code), (b"", 0))
+
+    def test_error_lines_mask_secrets_but_show_the_current_folder(self):
+        run = self.fillvar("-quiet", "in-Winter2024!.txt", "out.txt", env=self.environment())
+        self.assertFailure(run, CONFIGURATION_ERROR, "Configuration ERROR!: File in-********.txt does not exist!")
+        self.write("in.txt", "x\n")
+        run = self.fillvar("-quiet", "in.txt", "nosuchdir/app.ini", env=self.environment())
+        self.assertFailure(run, GENERATION_ERROR, 'File Generation ERROR!: Cannot create file '
+                           f'"{self.absolute("nosuchdir/app.ini")}". ' + self.system_text(self.error_code(2, 3)))

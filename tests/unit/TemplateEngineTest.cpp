@@ -56,11 +56,14 @@ TEST(TemplateEngine, SecretValuesAreHiddenInListingsButUsedWhole) {
 }
 
 TEST(TemplateEngine, SecretsAreKnownWithoutAnyListing) {
-    TTestEngine engine;
+    FakeServices fake;
+    fake.environment.entries = {"APP_TOKEN=t0k3n", "PWD=/srv/shop", "OTHER=other", "=C:=C:\\secret"};
+    TTestEngine engine(TEngineOptions{}, SystemDateClock(), fake.Services());
+    engine.HideSecretEnvironment();
     engine.AddDefinition("app.signing_key", "k3y-value");
     engine.AddDefinition("app.name", "k3y-value-2");
-    engine.AddSecretReferences("%APP_TOKEN%", {"APP_TOKEN=t0k3n", "OTHER=other"});
-    EXPECT_EQ(engine.Console().Secrets().Apply("k3y-value-2 t0k3n other"), "********-2 ******** other");
+    EXPECT_EQ(engine.Console().Secrets().Apply("k3y-value-2 t0k3n other /srv/shop C:\\secret"),
+              "********-2 ******** other /srv/shop C:\\secret");
 }
 
 TEST(TemplateEngine, DuplicateKeysDifferingInCaseAreRefused) {

@@ -1,0 +1,266 @@
+#include "util/SecretShapes.h"
+
+#include "util/TextRoutines.h"
+
+#include <array>
+
+namespace {
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool IsUpperCase(char c) {
+    return c >= 'A' && c <= 'Z';
+}
+bool IsLetter(char c) {
+    return IsUpperCase(c) || (c >= 'a' && c <= 'z');
+}
+bool IsAlnum(char c) {
+    return IsLetter(c) || IsDigit(c);
+}
+bool IsUpperOrDigit(char c) {
+    return IsUpperCase(c) || IsDigit(c);
+}
+bool IsAlnumOrUnderscore(char c) {
+    return IsAlnum(c) || c == '_';
+}
+bool IsAlnumOrDash(char c) {
+    return IsAlnum(c) || c == '-';
+}
+// The alphabet of base64url, which tokens and the parts of a JSON Web Token are written in.
+bool IsBase64Url(char c) {
+    return IsAlnum(c) || c == '-' || c == '_';
+}
+// What a token after "Bearer" is written in (RFC 6750).
+bool IsBearerByte(char c) {
+    return IsBase64Url(c) || c == '.' || c == '~' || c == '+' || c == '/' || c == '=';
+}
+bool IsLineBreak(char c) {
+    return c == '\r' || c == '\n';
+}
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+// The end of the run of bytes that `in` accepts from `at` on.
+std::size_t RunEnd(std::string_view text, std::size_t at, bool (*in)(char)) {
+    while (at < text.size() && in(text[at]))
+        ++at;
+    return at;
+}
+
+// A token form: a fixed head, then a body of `minBody` to `maxBody` bytes of one alphabet.
+struct TokenForm {
+    std::string_view head;
+    bool (*body)(char);
+    std::size_t minBody;
+    std::size_t maxBody;
+};
+constexpr std::size_t Unbounded = std::string_view::npos;
+constexpr std::array<TokenForm, 17> TokenForms = {{
+    {"ghp_", IsAlnum, 30, Unbounded}, // GitHub personal access token
+    {"gho_", IsAlnum, 30, Unbounded}, // GitHub OAuth token
+    {"ghs_", IsAlnum, 30, Unbounded}, // GitHub app server token
+    {"ghu_", IsAlnum, 30, Unbounded}, // GitHub app user token
+    {"ghr_", IsAlnum, 30, Unbounded}, // GitHub refresh token
+    {"github_pat_", IsAlnumOrUnderscore, 22, Unbounded},
+    {"glpat-", IsBase64Url, 20, Unbounded},  // GitLab personal access token
+    {"xoxa-", IsAlnumOrDash, 10, Unbounded}, // Slack tokens
+    {"xoxb-", IsAlnumOrDash, 10, Unbounded},
+    {"xoxp-", IsAlnumOrDash, 10, Unbounded},
+    {"xoxr-", IsAlnumOrDash, 10, Unbounded},
+    {"xoxs-", IsAlnumOrDash, 10, Unbounded},
+    {"AKIA", IsUpperOrDigit, 16, 16},     // AWS access key id
+    {"ASIA", IsUpperOrDigit, 16, 16},     // AWS temporary access key id
+    {"sk_live_", IsAlnum, 16, Unbounded}, // Stripe secret key
+    {"rk_live_", IsAlnum, 16, Unbounded}, // Stripe restricted key
+    {"npm_", IsAlnum, 36, Unbounded},     // npm access token
+}};
+
+// The end of a token of a well-known form that begins at `at`, or 0.
+std::size_t KnownTokenEnd(std::string_view text, std::size_t at) {
+    for (const TokenForm& form : TokenForms) {
+        if (text.compare(at, form.head.size(), form.head) != 0)
+            continue;
+        const std::size_t bodyBegin = at + form.head.size();
+        const std::size_t end = RunEnd(text, bodyBegin, form.body);
+        if (end - bodyBegin >= form.minBody && end - bodyBegin <= form.maxBody)
+            return end;
+    }
+    return 0;
+}
+
+// The end of a JSON Web Token that begins at `at` ("eyJ" header "." "eyJ" payload "." signature), or 0.
+std::size_t JsonWebTokenEnd(std::string_view text, std::size_t at) {
+    std::size_t end = at;
+    for (int part = 0; part < 2; ++part) {
+        if (text.compare(end, 3, "eyJ") != 0)
+            return 0;
+        end = RunEnd(text, end + 3, IsBase64Url);
+        if (end >= text.size() || text[end] != '.')
+            return 0;
+        ++end;
+    }
+    return RunEnd(text, end, IsBase64Url);
+}
+
+void FindTokens(std::string_view text, std::vector<TTextRange>& found) {
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const char c = text[at];
+        // Every form begins with one of these, and a token begins a word.
+        if ((c != 'g' && c != 'x' && c != 'A' && c != 's' && c != 'r' && c != 'n' && c != 'e') ||
+            (at > 0 && IsAlnum(text[at - 1])))
+            continue;
+        const std::size_t end = c == 'e' ? JsonWebTokenEnd(text, at) : KnownTokenEnd(text, at);
+        if (end != 0) {
+            found.push_back({at, end});
+            at = end - 1;
+        }
+    }
+}
+
+// "Bearer <token>": the token, of 8 bytes or more so that prose such as "Bearer tokens" stays.
+void FindBearerTokens(std::string_view text, std::vector<TTextRange>& found) {
+    constexpr std::string_view Word = "bearer";
+    for (std::size_t at = 0; at + Word.size() < text.size(); ++at) {
+        if (AsciiLower(text[at]) != 'b' || !StartsWithIgnoringCase(text.substr(at), Word) ||
+            (at > 0 && IsLetter(text[at - 1])) || !IsBlank(text[at + Word.size()]))
+            continue;
+        const std::size_t begin = RunEnd(text, at + Word.size(), IsBlank);
+        const std::size_t end = RunEnd(text, begin, IsBearerByte);
+        if (end - begin >= 8)
+            found.push_back({begin, end});
+        at = end - 1;
+    }
+}
+
+// Ends the authority of a URL, or the text a URL is written in.
+bool EndsUrlText(char c) {
+    return static_cast<unsigned char>(c) <= ' ' || c == '"' || c == '\'' || c == '<' || c == '>';
+}
+
+// scheme://user:password@host: the password, which may hold "@" and "/" where it was not encoded. The
+// user part ends at the first ":"; the password at the last "@" before the path that follows the host.
+void FindUrlPasswords(std::string_view text, std::vector<TTextRange>& found) {
+    for (std::size_t marker = text.find("://"); marker != std::string_view::npos;
+         marker = text.find("://", marker + 3)) {
+        const std::size_t begin = marker + 3;
+        std::size_t textEnd = begin;
+        while (textEnd < text.size() && !EndsUrlText(text[textEnd]))
+            ++textEnd;
+        const std::string_view url = text.substr(begin, textEnd - begin);
+        const std::size_t firstAt = url.find('@');
+        if (firstAt == std::string_view::npos)
+            continue;
+        const std::size_t hostEnd = std::min(url.find_first_of("/?#", firstAt), url.size());
+        const std::size_t lastAt = url.rfind('@', hostEnd - 1);
+        const std::size_t colon = url.find(':');
+        if (colon >= lastAt || url.find_first_of("/?#") < colon)
+            continue;
+        if (lastAt > colon + 1)
+            found.push_back({begin + colon + 1, begin + lastAt});
+    }
+}
+
+// -----BEGIN <label> PRIVATE KEY----- to the END line's closing "-----", or to the end of the text
+// where that is missing: every line of the block.
+void FindPrivateKeyBlocks(std::string_view text, std::vector<TTextRange>& found) {
+    constexpr std::string_view Begin = "-----BEGIN ";
+    constexpr std::string_view End = "-----END ";
+    constexpr std::string_view Dashes = "-----";
+    for (std::size_t at = text.find(Begin); at != std::string_view::npos; at = text.find(Begin, at + 1)) {
+        const std::size_t labelEnd = text.find(Dashes, at + Begin.size());
+        const std::size_t lineEnd = text.find_first_of("\r\n", at);
+        if (labelEnd == std::string_view::npos || labelEnd > lineEnd ||
+            text.substr(at, labelEnd - at).find("PRIVATE KEY") == std::string_view::npos)
+            continue;
+        std::size_t end = text.size();
+        if (const std::size_t endLine = text.find(End, labelEnd); endLine != std::string_view::npos)
+            if (const std::size_t close = text.find(Dashes, endLine + End.size());
+                close != std::string_view::npos)
+                end = close + Dashes.size();
+        found.push_back({at, end});
+        at = end - 1;
+    }
+}
+
+// The keys whose value is a password in a connection string, whatever the string is stored under.
+constexpr std::array<std::string_view, 5> ConnectionStringKeys = {"password", "pwd", "passwd", "accountkey",
+                                                                  "sharedaccesskey"};
+
+bool IsConnectionStringKey(std::string_view key) {
+    for (std::string_view candidate : ConnectionStringKeys)
+        if (key.size() == candidate.size() && StartsWithIgnoringCase(key, candidate))
+            return true;
+    return false;
+}
+
+// The first byte at or after `at` that is no blank.
+std::size_t SkipBlanks(std::string_view text, std::size_t at) {
+    return RunEnd(text, at, IsBlank);
+}
+
+// Password=<value>; and Pwd=<value>; in a list of key=value pairs separated by ";" (the pair must touch
+// a ";", so a lone PWD=/home in a shell line stays). A value may be quoted with " or ', or put in {}.
+void FindConnectionStringPasswords(std::string_view text, std::vector<TTextRange>& found) {
+    for (std::size_t equals = text.find('='); equals != std::string_view::npos;
+         equals = text.find('=', equals + 1)) {
+        std::size_t keyEnd = equals;
+        while (keyEnd > 0 && IsBlank(text[keyEnd - 1]))
+            --keyEnd;
+        std::size_t keyBegin = keyEnd;
+        while (keyBegin > 0 && IsLetter(text[keyBegin - 1]))
+            --keyBegin;
+        if (keyBegin > 0 && (IsDigit(text[keyBegin - 1]) || text[keyBegin - 1] == '_'))
+            continue;
+        if (!IsConnectionStringKey(text.substr(keyBegin, keyEnd - keyBegin)))
+            continue;
+        std::size_t before = keyBegin;
+        while (before > 0 && IsBlank(text[before - 1]))
+            --before;
+        const bool afterSemicolon = before > 0 && text[before - 1] == ';';
+
+        std::size_t valueBegin = SkipBlanks(text, equals + 1);
+        std::size_t valueEnd = valueBegin;
+        std::size_t pairEnd = valueBegin;
+        const char open = valueBegin < text.size() ? text[valueBegin] : '\0';
+        if (open == '"' || open == '\'' || open == '{') {
+            const std::size_t close = text.find(open == '{' ? '}' : open, valueBegin + 1);
+            if (close == std::string_view::npos)
+                continue;
+            ++valueBegin;
+            valueEnd = close;
+            pairEnd = close + 1;
+        } else {
+            while (valueEnd < text.size() && text[valueEnd] != ';' && text[valueEnd] != '"' &&
+                   !IsLineBreak(text[valueEnd]))
+                ++valueEnd;
+            pairEnd = valueEnd;
+        }
+        pairEnd = SkipBlanks(text, pairEnd);
+        const bool beforeSemicolon = pairEnd < text.size() && text[pairEnd] == ';';
+        if ((afterSemicolon || beforeSemicolon) && valueEnd > valueBegin)
+            found.push_back({valueBegin, valueEnd});
+        equals = std::max(equals, valueEnd > 0 ? valueEnd - 1 : 0);
+    }
+}
+
+// The shapes, each with the finder of its places in a text.
+struct SecretShape {
+    std::string_view name;
+    void (*find)(std::string_view text, std::vector<TTextRange>& found);
+};
+constexpr std::array<SecretShape, 5> SecretShapes = {{
+    {"the password of a URL with credentials", FindUrlPasswords},
+    {"a PEM private-key block", FindPrivateKeyBlocks},
+    {"a token of a well-known form", FindTokens},
+    {"the token after Bearer", FindBearerTokens},
+    {"the password of a connection string", FindConnectionStringPasswords},
+}};
+
+} // namespace
+
+void FindSecretShapes(std::string_view text, std::vector<TTextRange>& found) {
+    for (const SecretShape& shape : SecretShapes)
+        shape.find(text, found);
+}

@@ -1,0 +1,18 @@
+// Secrets known by their shape, whatever name they came under: what secret scanners recognise.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+// A part of a text: the bytes [begin, end).
+struct TTextRange {
+    std::size_t begin;
+    std::size_t end;
+};
+
+// Appends the parts of `text` that hold a secret by its shape: the password of a URL with
+// credentials, a PEM private-key block, a token of a well-known form, the token after "Bearer", the
+// password of a connection string. The text may hold several lines; a shape is found on any of them.
+// The cost grows with the length of the text only.
+void FindSecretShapes(std::string_view text, std::vector<TTextRange>& found);
