@@ -201,7 +201,7 @@ void TTemplateEngine::GenerateFile(const std::string& inputFileName, const std::
         findings.emplace(inputFileName);
     TStrictFindings* const found = findings ? &*findings : nullptr;
     const std::string_view lineEnd = Options.LfLineEnds ? "\n" : "\r\n";
-    TGeneratedOutput output(System.files, outputFileName);
+    TGeneratedOutput output(System.files, outputFileName, inputFileName);
     TPieceBuffer piece(PieceSize + (1 << 16));
     DateScratch scratch;
     TLineJoiner joiner;

@@ -2,6 +2,7 @@
 // then the target is written the safest way that changes nothing else about it:
 // - a stream of the process (standard output, /dev/fd/3, ...) is written where it stands;
 // - a device, pipe or socket, and anything in /dev or /proc, is written directly;
+// - either of these, when it is the template's own file, gets the output only once the template is read;
 // - a new file, and a file that a new one can stand in for in every way a user sees (owner, group,
 //   mode, a single link), is written to a temporary file beside it, renamed over it when complete;
 // - any other file is written in place when the whole output is ready, its full size reserved first,
@@ -23,7 +24,7 @@ namespace {
 // A file opened here; destroying it discards what was not committed.
 struct PosixOutputFile final : Os::OutputFileState {
     ~PosixOutputFile() override;
-    enum class Way { Stream, Direct, Rename, InPlace };
+    enum class Way { Stream, Direct, Rename, InPlace, Held };
     Way way = Way::Direct;
     int handle = -1;  // where Write puts the bytes: the stream, the target, the temporary file or the spool
     int folder = -1;  // the target's folder, open for reference
@@ -31,7 +32,8 @@ struct PosixOutputFile final : Os::OutputFileState {
     std::string temporary; // the temporary file's name in that folder, while there is one
     int target = -1;       // in place: the target, open for writing
     mode_t mode = 0;       // the permission bits the target keeps; 0 for a new file
-    std::string held;      // in place without a spool file: the output itself
+    std::string held;      // in place or held without a spool file: the output itself
+    int stream = -1;       // held: the stream that gets the output at the commit; -1 for the named target
 };
 
 using Os::ErrorCode;
@@ -79,6 +81,13 @@ ErrorCode UseStream(State& file, int stream) {
     file.way = State::Way::Stream;
     file.handle = stream;
     return 0;
+}
+
+// True when `source` names the same file as `status`.
+bool IsSourceFile(const std::string& source, const struct stat& status) {
+    struct stat read {};
+    return !source.empty() && stat(source.c_str(), &read) == 0 && read.st_dev == status.st_dev &&
+           read.st_ino == status.st_ino;
 }
 
 ErrorCode OpenDirectly(State& file) {
@@ -160,6 +169,14 @@ int OpenSpool() {
     return open(folder, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
 }
 
+// Holds the output back for a stream or device that is the template itself: writing it while the
+// template is read would feed the output back into the template.
+void HoldBack(State& file, int stream) {
+    file.way = State::Way::Held;
+    file.stream = stream;
+    file.handle = OpenSpool();
+}
+
 ErrorCode OpenInPlace(State& file, const struct stat& target) {
     file.target = openat(file.folder, file.name.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
     if (file.target < 0)
@@ -190,6 +207,38 @@ ErrorCode CopyIntoTarget(const State& file, off_t size) {
     return 0;
 }
 
+// Copies the held output to `to`, at its position.
+ErrorCode CopyHeld(const State& file, int to) {
+    if (file.handle < 0)
+        return WriteAll(to, file.held);
+    std::vector<char> piece(CopyPiece);
+    for (off_t offset = 0;;) {
+        const ssize_t got = pread(file.handle, piece.data(), piece.size(), offset);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return got < 0 ? LastError() : 0;
+        if (ErrorCode code = WriteAll(to, std::string_view(piece.data(), static_cast<std::size_t>(got)));
+            code != 0)
+            return code;
+        offset += got;
+    }
+}
+
+// Passes the held output on to its stream, or to the target opened only now; the template has been read.
+OutputFailure PassOnHeld(State& file) {
+    if (file.stream >= 0)
+        return {CopyHeld(file, file.stream), true};
+    const int target = openat(file.folder, file.name.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
+    if (target < 0)
+        return {LastError(), false};
+    const ErrorCode code = CopyHeld(file, target);
+    const int closed = close(target);
+    if (code != 0)
+        return {code, true};
+    return {closed == 0 ? 0 : LastError(), false};
+}
+
 ErrorCode WriteInPlace(State& file) {
     // A signal now would leave half a file: it waits until the file is whole.
     PosixSignals::HeldSignals held;
@@ -217,7 +266,7 @@ ErrorCode WriteInPlace(State& file) {
     return closed == 0 ? 0 : LastError();
 }
 
-ErrorCode CreateFor(const std::string& name, State& file) {
+ErrorCode CreateFor(const std::string& name, const std::string& source, State& file) {
     if (name.empty())
         return ENOENT;
     OutputPlace place;
@@ -225,16 +274,26 @@ ErrorCode CreateFor(const std::string& name, State& file) {
     file.folder = place.folder >= 0 ? place.folder : -1;
     if (found != 0)
         return found;
-    if (place.stream >= 0)
-        return UseStream(file, place.stream);
+    if (place.stream >= 0) {
+        struct stat stream {};
+        const ErrorCode code = UseStream(file, place.stream);
+        if (code == 0 && fstat(place.stream, &stream) == 0 && IsSourceFile(source, stream))
+            HoldBack(file, place.stream);
+        return code;
+    }
     file.name = place.name;
     const struct stat& status = place.status;
     if (!place.exists)
         return place.systemFolder ? ENOENT : OpenTemporary(file, nullptr); // nothing is made in /dev or /proc
     if (IsProtectedInFolder(place.folderStatus, status.st_uid))
         return EACCES;
-    if (!S_ISREG(status.st_mode) || place.systemFolder)
+    if (!S_ISREG(status.st_mode) || place.systemFolder) {
+        if (IsSourceFile(source, status)) {
+            HoldBack(file, -1); // opened at the commit
+            return 0;
+        }
         return OpenDirectly(file);
+    }
     // A file without any write permission is read-only for everybody, root included, as a read-only
     // file is on Windows; so is one this user may not write.
     if ((status.st_mode & 0222) == 0)
@@ -266,14 +325,14 @@ PosixOutputFile::~PosixOutputFile() {
 
 namespace Os {
 
-ErrorCode CreateOutputFile(const std::string& name, OutputFile& output) {
+ErrorCode CreateOutputFile(const std::string& name, const std::string& source, OutputFile& output) {
     output.state = std::make_unique<State>();
-    return CreateFor(name, StateOf(output));
+    return CreateFor(name, source, StateOf(output));
 }
 
 ErrorCode WriteOutputFile(OutputFile& output, std::string_view data) {
     State& file = StateOf(output);
-    if (file.way == State::Way::InPlace && file.handle < 0) {
+    if ((file.way == State::Way::InPlace || file.way == State::Way::Held) && file.handle < 0) {
         file.held.append(data);
         return 0;
     }
@@ -287,6 +346,8 @@ OutputFailure CommitOutputFile(OutputFile& output) {
         return {};
     case State::Way::InPlace:
         return {WriteInPlace(file), true};
+    case State::Way::Held:
+        return PassOnHeld(file);
     case State::Way::Direct:
     case State::Way::Rename:
         break;

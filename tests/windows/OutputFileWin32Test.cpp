@@ -61,7 +61,7 @@ protected:
     // Writes `content` to `name` and commits it, or, when `commit` is false, gives up before that.
     void Output(const char* name, const std::string& content, bool commit) {
         Os::OutputFile file;
-        ASSERT_EQ(Os::CreateOutputFile(folder + "\\" + name, file), 0u);
+        ASSERT_EQ(Os::CreateOutputFile(folder + "\\" + name, "", file), 0u);
         ASSERT_EQ(Os::WriteOutputFile(file, content), 0u);
         if (commit) {
             EXPECT_EQ(Os::CommitOutputFile(file).code, 0u);
