@@ -193,6 +193,18 @@ ErrorCode OpenInPlace(State& file, bool later) {
     return 0;
 }
 
+// The sharing violation that creating the target would meet while another program holds it open; 0
+// when there is none, also when the target does not exist yet. The probe empties nothing.
+ErrorCode SharingConflict(const std::string& target) {
+    const HANDLE probe = OpenExisting(target);
+    if (probe != INVALID_HANDLE_VALUE) {
+        CloseHandle(probe);
+        return 0;
+    }
+    const DWORD code = GetLastError();
+    return code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION ? code : 0;
+}
+
 ErrorCode MoveTo(HANDLE handle, LONGLONG offset) {
     LARGE_INTEGER position{};
     position.QuadPart = offset;
@@ -321,6 +333,10 @@ OutputFailure CommitOutputFile(OutputFile& output) {
         return {LastError(), false};
     if (file.way == State::Way::Direct)
         return {};
+    // A file held open elsewhere fails as creating it would, with "Sharing violation", which tells the
+    // user what to do; the replacement would say "Access denied" and may leave a file of its own behind.
+    if (const ErrorCode conflict = SharingConflict(file.target); conflict != 0)
+        return {conflict, false};
     HeldStop held;
     // ReplaceFileA keeps the target's attributes and security; a new target is simply moved in.
     const bool replaced = ReplaceFileA(file.target.c_str(), file.temporary.c_str(), nullptr,

@@ -384,6 +384,8 @@ class TemplateOwnFile(FillvarCase):
                              (131_072, other_spelling)):
             with self.subTest(size=size, output=output):
                 template = line * (size // 128)
+                if os.path.exists(self.path("second.txt")):  # left by a failed case
+                    os.remove(self.path("second.txt"))
                 self.write("in.txt", template)
                 os.link(self.path("in.txt"), self.path("second.txt"))
                 self.assertRun(self.fillvar("-quiet", "in.txt", output, "-Dp=db.txt"), 0)
