@@ -8,7 +8,7 @@ void TGeneratedOutput::Write(std::string_view piece) {
     // Not handled here, only held: Finish raises it once the template has been read.
     try {
         if (!Stream)
-            Stream.emplace(Files, FileName);
+            Stream.emplace(Files, FileName, TemplateName);
         Stream->Write(piece);
     } catch (const Exception&) {
         Failure = std::current_exception();
@@ -20,7 +20,7 @@ void TGeneratedOutput::Finish(std::string_view lastPiece) {
     if (Failure)
         std::rethrow_exception(Failure);
     if (!Stream)
-        Stream.emplace(Files, FileName);
+        Stream.emplace(Files, FileName, TemplateName);
     Stream->Write(lastPiece);
     Stream->Commit();
 }

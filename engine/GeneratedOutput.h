@@ -13,8 +13,9 @@
 // reported, and the "Writing output file" line still comes before an output error.
 class TGeneratedOutput {
 public:
-    TGeneratedOutput(const Os::FileService& files, std::string fileName)
-        : Files(files), FileName(std::move(fileName)) {}
+    // `templateName`: the file being read, which the output may be (see Os::CreateOutputFile).
+    TGeneratedOutput(const Os::FileService& files, std::string fileName, std::string templateName)
+        : Files(files), FileName(std::move(fileName)), TemplateName(std::move(templateName)) {}
 
     // Writes the piece, opening the output first if needed; after a failure, does nothing.
     void Write(std::string_view piece);
@@ -26,6 +27,7 @@ public:
 private:
     const Os::FileService& Files;
     std::string FileName;
+    std::string TemplateName;
     std::optional<TOutputStream> Stream; // the destructor leaves the target as it was unless finished
     std::exception_ptr Failure;
 };

@@ -3,9 +3,10 @@
 #include "engine/FileMessages.h"
 #include "util/Exceptions.h"
 
-TOutputStream::TOutputStream(const Os::FileService& files, const std::string& fileName)
+TOutputStream::TOutputStream(const Os::FileService& files, const std::string& fileName,
+                             const std::string& source)
     : Files(files), FileName(fileName) {
-    if (const Os::ErrorCode code = Files.CreateOutputFile(fileName, File); code != 0)
+    if (const Os::ErrorCode code = Files.CreateOutputFile(fileName, source, File); code != 0)
         throw EFCreateError(FileMessage(Files, "Cannot create file", fileName, code));
 }
 

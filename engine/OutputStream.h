@@ -9,8 +9,9 @@
 
 class TOutputStream {
 public:
-    // Opens the output through `files`; raises EFCreateError ("Cannot create file ...").
-    TOutputStream(const Os::FileService& files, const std::string& fileName);
+    // Opens the output through `files`; raises EFCreateError ("Cannot create file ..."). `source` is the
+    // file the output is made from while that may still be open (see Os::CreateOutputFile).
+    TOutputStream(const Os::FileService& files, const std::string& fileName, const std::string& source = "");
     // Leaves the target as it was unless Commit succeeded.
     ~TOutputStream();
     TOutputStream(const TOutputStream&) = delete;

@@ -70,7 +70,7 @@ void TTemplateEngine::GenerateFile(const std::string& inputFileName, const std::
         findings.emplace(StrictFindings(inputFileName));
     TStrictFindings* const found = findings ? &*findings : nullptr;
     const std::string_view lineEnd = Options.LfLineEnds ? "\n" : "\r\n";
-    TGeneratedOutput output(System.files, outputFileName);
+    TGeneratedOutput output(System.files, outputFileName, inputFileName);
     TExpansion expansion(Definitions, DatesUsed(), TExpansion::SecretHandling{}, found,
                          Options.OutputPieceSize + (1 << 16));
     TPieceBuffer& piece = expansion.Output();

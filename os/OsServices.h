@@ -68,9 +68,11 @@ struct OutputFailure {
     ErrorCode code = 0;
     bool inWriting = false;
 };
-// Opens an output file for `name` in a new `file`. Returns 0, or the error code of the failure; the
-// target is untouched.
-ErrorCode CreateOutputFile(const std::string& name, OutputFile& file);
+// Opens an output file for `name` in a new `file`. `source` names the file the output is made from,
+// which may still be open for reading ("" for none): when `name` leads to that same file (by any name,
+// link or stream), nothing reaches it before the commit, which comes once the source is read and closed.
+// Returns 0, or the error code of the failure; the target is untouched.
+ErrorCode CreateOutputFile(const std::string& name, const std::string& source, OutputFile& file);
 // Appends bytes. Returns 0, or the error code when fewer bytes could be written.
 ErrorCode WriteOutputFile(OutputFile& file, std::string_view data);
 // Puts what was written in place of the target, all at once or not at all as far as write failures

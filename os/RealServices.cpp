@@ -15,8 +15,9 @@ public:
                                const std::function<bool(std::string_view)>& onPiece) const override {
         return Os::ReadFileInPieces(name, onPiece);
     }
-    ErrorCode CreateOutputFile(const std::string& name, OutputFile& file) const override {
-        return Os::CreateOutputFile(name, file);
+    ErrorCode CreateOutputFile(const std::string& name, const std::string& source,
+                               OutputFile& file) const override {
+        return Os::CreateOutputFile(name, source, file);
     }
     ErrorCode WriteOutputFile(OutputFile& file, std::string_view data) const override {
         return Os::WriteOutputFile(file, data);

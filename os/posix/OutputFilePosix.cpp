@@ -2,6 +2,7 @@
 // then the target is written the safest way that changes nothing else about it:
 // - a stream of the process (standard output, /dev/fd/3, ...) is written where it stands;
 // - a device, pipe or socket, and any file of /dev, /proc or /sys, is written directly;
+// - either of these, when it is the template's own file, gets the output only once the template is read;
 // - a new file, and a file that a new one can stand in for in every way a user sees (owner, group,
 //   mode, ACL, extended attributes, flags, a single link), is written to a temporary file beside it,
 //   renamed over it when complete;
@@ -38,7 +39,7 @@ enum class SpoolAt { Folder, TemporaryFolder, Memory };
 // A file opened here; destroying it discards what was not committed.
 struct PosixOutputFile final : Os::OutputFileState {
     ~PosixOutputFile() override;
-    enum class Way { Stream, Direct, Rename, InPlace };
+    enum class Way { Stream, Direct, Rename, InPlace, Held };
     Way way = Way::Direct;
     int handle = -1;  // where Write puts the bytes: the stream, the target, the temporary file or the spool
     int folder = -1;  // the target's folder, open for reference
@@ -48,7 +49,8 @@ struct PosixOutputFile final : Os::OutputFileState {
     mode_t mode = 0;                   // the permission bits the target keeps; 0 for a new file
     bool isNew = false;                // in place: the target is made when the output is complete
     SpoolAt spoolAt = SpoolAt::Memory; // in place: where `handle` is, or memory
-    std::string held;                  // in place with the spool in memory: the output itself
+    std::string held;                  // in place or held with the spool in memory: the output itself
+    int stream = -1; // held: the stream that gets the output at the commit; -1 for the target
 
     // 0 when the name is the system's link to an open file (/proc/PID/fd/N), reached only by following it
     int noFollow = O_NOFOLLOW;
@@ -104,6 +106,13 @@ ErrorCode UseStream(State& file, int stream) {
     file.way = State::Way::Stream;
     file.handle = stream;
     return 0;
+}
+
+// True when `source` names the same file as `status`.
+bool IsSourceFile(const std::string& source, const struct stat& status) {
+    struct stat read {};
+    return !source.empty() && stat(source.c_str(), &read) == 0 && read.st_dev == status.st_dev &&
+           read.st_ino == status.st_ino;
 }
 
 ErrorCode OpenDirectly(State& file) {
@@ -273,6 +282,14 @@ ErrorCode MoveSpool(State& file, off_t kept) {
             return code;
         next = SpoolAt::Memory;
     }
+}
+
+// Holds the output back for a stream or device that is the template itself: writing it while the
+// template is read would feed the output back into the template.
+void HoldBack(State& file, int stream) {
+    file.way = State::Way::Held;
+    file.stream = stream;
+    OpenSpool(file, SpoolAt::TemporaryFolder);
 }
 
 ErrorCode WriteToSpool(State& file, std::string_view data) {
@@ -470,7 +487,31 @@ ErrorCode SpoolFromTemporary(State& file) {
     return 0;
 }
 
-ErrorCode CreateFor(const std::string& name, State& file) {
+// Copies the held output to `to`, at its position.
+ErrorCode CopyHeld(const State& file, int to) {
+    if (file.spoolAt == SpoolAt::Memory)
+        return WriteAll(to, file.held);
+    const off_t size = lseek(file.handle, 0, SEEK_CUR);
+    if (size < 0)
+        return LastError();
+    return CopyPieces(file.handle, size, [to](std::string_view piece, off_t) { return WriteAll(to, piece); });
+}
+
+// Passes the held output on to its stream, or to the target opened only now; the template has been read.
+OutputFailure PassOnHeld(State& file) {
+    if (file.stream >= 0)
+        return {CopyHeld(file, file.stream), true};
+    const int target = openat(file.folder, file.name.c_str(), O_WRONLY | O_TRUNC | file.noFollow | O_CLOEXEC);
+    if (target < 0)
+        return {LastError(), false};
+    const ErrorCode code = CopyHeld(file, target);
+    const int closed = close(target);
+    if (code != 0)
+        return {code, true};
+    return {closed == 0 ? 0 : LastError(), false};
+}
+
+ErrorCode CreateFor(const std::string& name, const std::string& source, State& file) {
     if (name.empty())
         return ENOENT;
     OutputPlace place;
@@ -478,8 +519,13 @@ ErrorCode CreateFor(const std::string& name, State& file) {
     file.folder = place.folder >= 0 ? place.folder : -1;
     if (found != 0)
         return found;
-    if (place.stream >= 0)
-        return UseStream(file, place.stream);
+    if (place.stream >= 0) {
+        struct stat stream {};
+        const ErrorCode code = UseStream(file, place.stream);
+        if (code == 0 && fstat(place.stream, &stream) == 0 && IsSourceFile(source, stream))
+            HoldBack(file, place.stream);
+        return code;
+    }
     file.name = place.name;
     file.noFollow = place.throughLink ? 0 : O_NOFOLLOW;
     const struct stat& status = place.status;
@@ -488,8 +534,13 @@ ErrorCode CreateFor(const std::string& name, State& file) {
     if (IsProtectedInFolder(place.folderStatus, status.st_uid))
         return EACCES;
     // A file reached through the link of a process has no name of its own to replace.
-    if (!S_ISREG(status.st_mode) || (place.systemFolder && !place.throughLink))
+    if (!S_ISREG(status.st_mode) || (place.systemFolder && !place.throughLink)) {
+        if (IsSourceFile(source, status)) {
+            HoldBack(file, -1); // opened at the commit
+            return 0;
+        }
         return OpenDirectly(file);
+    }
     // A file without any write permission is read-only for everybody, root included, as a read-only
     // file is on Windows; so is one this user may not write.
     if ((status.st_mode & 0222) == 0)
@@ -521,14 +572,14 @@ PosixOutputFile::~PosixOutputFile() {
 
 namespace Os {
 
-ErrorCode CreateOutputFile(const std::string& name, OutputFile& output) {
+ErrorCode CreateOutputFile(const std::string& name, const std::string& source, OutputFile& output) {
     output.state = std::make_unique<State>();
-    return CreateFor(name, StateOf(output));
+    return CreateFor(name, source, StateOf(output));
 }
 
 ErrorCode WriteOutputFile(OutputFile& output, std::string_view data) {
     State& file = StateOf(output);
-    if (file.way == State::Way::InPlace)
+    if (file.way == State::Way::InPlace || file.way == State::Way::Held)
         return WriteToSpool(file, data);
     return WriteAll(file.handle, data);
 }
@@ -540,6 +591,8 @@ OutputFailure CommitOutputFile(OutputFile& output) {
         return {};
     case State::Way::InPlace:
         return WriteInPlace(file);
+    case State::Way::Held:
+        return PassOnHeld(file);
     case State::Way::Direct:
     case State::Way::Rename:
         break;

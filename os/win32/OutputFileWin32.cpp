@@ -1,8 +1,9 @@
 // Output files on Windows: the text goes to a temporary file beside the target, which ReplaceFileA puts
 // in its place (keeping the target's attributes and security) once everything is written. A file with
 // more than one link, or in a folder that takes no new file, is written in place instead, when the
-// whole output is ready and its size has been reserved, so a full disk leaves it as it was. Targets
-// that are not disk files (devices such as CON or NUL) are written directly.
+// whole output is ready and its size has been reserved, so a full disk leaves it as it was; when it is
+// the template's own file, it is opened only then too, since Windows checks sharing per file and the
+// template is still open. Targets that are not disk files (devices such as CON or NUL) are written directly.
 #include "os/OsServices.h"
 #include "os/win32/WriteAllWin32.h"
 
@@ -22,7 +23,8 @@ struct WindowsOutputFile final : Os::OutputFileState {
         INVALID_HANDLE_VALUE; // where Write puts the bytes: the target, the temporary file or the spool
     std::string target;       // the file finally written
     std::string temporary;    // the temporary file beside it, while there is one
-    HANDLE inPlace = INVALID_HANDLE_VALUE; // in place: the target, open for writing
+    HANDLE inPlace = INVALID_HANDLE_VALUE; // in place: the target, open for writing; opened at the
+                                           // commit when it is the template's own file
     std::string held;                      // in place without a spool file: the output itself
 };
 
@@ -92,6 +94,8 @@ struct TargetState {
     bool isDisk = true;
     DWORD attributes = 0;
     DWORD links = 1;
+    DWORD volume = 0; // with the index: the file's identity, whatever name leads to it
+    ULONGLONG index = 0;
 };
 
 TargetState InspectTarget(const std::string& name) {
@@ -107,9 +111,19 @@ TargetState InspectTarget(const std::string& name) {
     if (state.isDisk && GetFileInformationByHandle(probe, &information)) {
         state.attributes = information.dwFileAttributes;
         state.links = information.nNumberOfLinks;
+        state.volume = information.dwVolumeSerialNumber;
+        state.index = (ULONGLONG{information.nFileIndexHigh} << 32) | information.nFileIndexLow;
     }
     CloseHandle(probe);
     return state;
+}
+
+// True when `source` names the disk file `target` is.
+bool IsSourceFile(const std::string& source, const TargetState& target) {
+    if (source.empty())
+        return false;
+    const TargetState read = InspectTarget(source);
+    return read.error == 0 && read.isDisk && read.volume == target.volume && read.index == target.index;
 }
 
 HANDLE OpenExisting(const std::string& name) {
@@ -170,13 +184,25 @@ HANDLE OpenSpool() {
                               FILE_FLAG_DELETE_ON_CLOSE | FILE_ATTRIBUTE_TEMPORARY, name);
 }
 
-ErrorCode OpenInPlace(State& file) {
-    file.inPlace = OpenExisting(file.target);
-    if (file.inPlace == INVALID_HANDLE_VALUE)
+// `later`: the target is the template's own file, opened only at the commit.
+ErrorCode OpenInPlace(State& file, bool later) {
+    if (!later && (file.inPlace = OpenExisting(file.target)) == INVALID_HANDLE_VALUE)
         return LastError();
     file.way = State::Way::InPlace;
     file.handle = OpenSpool();
     return 0;
+}
+
+// The sharing violation that creating the target would meet while another program holds it open; 0
+// when there is none, also when the target does not exist yet. The probe empties nothing.
+ErrorCode SharingConflict(const std::string& target) {
+    const HANDLE probe = OpenExisting(target);
+    if (probe != INVALID_HANDLE_VALUE) {
+        CloseHandle(probe);
+        return 0;
+    }
+    const DWORD code = GetLastError();
+    return code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION ? code : 0;
 }
 
 ErrorCode MoveTo(HANDLE handle, LONGLONG offset) {
@@ -234,7 +260,7 @@ ErrorCode WriteInPlace(State& file) {
     return closed ? 0 : LastError();
 }
 
-ErrorCode CreateFor(const std::string& name, State& file) {
+ErrorCode CreateFor(const std::string& name, const std::string& source, State& file) {
     if (name.empty())
         return ERROR_PATH_NOT_FOUND;
     file.target = name;
@@ -249,12 +275,13 @@ ErrorCode CreateFor(const std::string& name, State& file) {
     // owner do it (Wine running as root).
     if ((state.attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0)
         return ERROR_ACCESS_DENIED;
+    const bool isSource = IsSourceFile(source, state);
     // A file with other names keeps them only when it is written in place.
     if (state.links > 1)
-        return OpenInPlace(file);
+        return OpenInPlace(file, isSource);
     const ErrorCode code = OpenTemporary(file);
     if (code == ERROR_ACCESS_DENIED) // a folder where no new file may be made
-        return OpenInPlace(file);
+        return OpenInPlace(file, isSource);
     return code;
 }
 
@@ -278,9 +305,9 @@ WindowsOutputFile::~WindowsOutputFile() {
 
 namespace Os {
 
-ErrorCode CreateOutputFile(const std::string& name, OutputFile& output) {
+ErrorCode CreateOutputFile(const std::string& name, const std::string& source, OutputFile& output) {
     output.state = std::make_unique<State>();
-    return CreateFor(name, StateOf(output));
+    return CreateFor(name, source, StateOf(output));
 }
 
 ErrorCode WriteOutputFile(OutputFile& output, std::string_view data) {
@@ -294,14 +321,22 @@ ErrorCode WriteOutputFile(OutputFile& output, std::string_view data) {
 
 OutputFailure CommitOutputFile(OutputFile& output) {
     State& file = StateOf(output);
-    if (file.way == State::Way::InPlace)
+    if (file.way == State::Way::InPlace) {
+        if (file.inPlace == INVALID_HANDLE_VALUE &&
+            (file.inPlace = OpenExisting(file.target)) == INVALID_HANDLE_VALUE)
+            return {LastError(), false};
         return {WriteInPlace(file), true};
+    }
     const bool closed = CloseHandle(file.handle);
     file.handle = INVALID_HANDLE_VALUE;
     if (!closed)
         return {LastError(), false};
     if (file.way == State::Way::Direct)
         return {};
+    // A file held open elsewhere fails as creating it would, with "Sharing violation", which tells the
+    // user what to do; the replacement would say "Access denied" and may leave a file of its own behind.
+    if (const ErrorCode conflict = SharingConflict(file.target); conflict != 0)
+        return {conflict, false};
     HeldStop held;
     // ReplaceFileA keeps the target's attributes and security; a new target is simply moved in.
     const bool replaced = ReplaceFileA(file.target.c_str(), file.temporary.c_str(), nullptr,

@@ -2,6 +2,7 @@
 whole new content is in place; streams are written where they stand (test_signals.py has the stops
 by a signal). Cases that need a second user or a mount run as root and skip otherwise."""
 import grp
+import hashlib
 import os
 import pwd
 import resource
@@ -39,6 +40,11 @@ def remove_users(names):
         subprocess.run(["groupdel", group], capture_output=True)
 
 
+def fingerprint(data):
+    """Size and hash: how a large content is compared."""
+    return len(data), hashlib.sha256(data).hexdigest()
+
+
 class OutputCase(FillvarCase):
     def setUp(self):
         if ON_WINE:
@@ -72,6 +78,25 @@ class Streams(OutputCase):
         self.assertEqual(self.read("other.log"), b"kept\n" + crlf("new") * 2)
         self.assertEqual(self.leftovers(), [])
         self.assertEqual([name for name in os.listdir("/dev") if name.startswith(".fillvar")], [])
+
+    def test_stream_that_appends_to_the_template(self):
+        # More than one output piece, so the output would reach the stream while the template is still read.
+        template = b"${p.k}" + b"x" * 121 + b"\n"
+        expansion = crlf("new" + "x" * 121) * 2000
+
+        def limit():  # a wrong program meets the size limit instead of filling the disk
+            signal.signal(signal.SIGXFSZ, signal.SIG_DFL)
+            resource.setrlimit(resource.RLIMIT_FSIZE, (8 << 20, 8 << 20))
+        program = f"{shlex.join(PROGRAM)} -quiet -Dp=db.txt"
+        for script in ("F log log >> log", "F log /dev/stdout >> log", "F /dev/stdin /dev/stdout < log >> log"):
+            with self.subTest(script=script):
+                self.write("log", template * 2000)
+                run = Run(subprocess.run(["bash", "-c", script.replace("F ", program + " ")], cwd=self.folder,
+                                         env=self.base_environment(), capture_output=True, timeout=120,
+                                         preexec_fn=limit))
+                self.assertRun(run, 0)
+                self.assertEqual(fingerprint(self.read("log")), fingerprint(template * 2000 + expansion))
+        self.assertEqual(self.leftovers(), [])
 
     def test_a_stream_open_for_reading_only_is_refused(self):
         run = Run(subprocess.run(["bash", "-c", f"{shlex.join(PROGRAM)} -quiet in.txt /dev/fd/3 3<db.txt"], cwd=self.folder,
@@ -291,3 +316,28 @@ class WindowsRules(FillvarCase):
         self.assertRun(self.fillvar("-quiet", "in.txt", "out.txt", "-Dp=db.txt"), 0)
         self.assertEqual((self.read("other-name.txt"), os.stat(self.path("out.txt")).st_nlink), (crlf("new"), 2))
         self.assertEqual(sorted(os.listdir(self.folder)), ["db.txt", "in.txt", "other-name.txt", "out.txt"])
+
+
+class TemplateOwnFile(FillvarCase):
+    """A template with a second name written to one of its names: on both platforms."""
+
+    def test_template_written_to_one_of_its_names(self):
+        # From 128 KiB of output on, the output is opened while the template is still read; Windows checks
+        # sharing per file, so the file may be written only once the template is closed.
+        self.write("db.txt", "k=new-value\n")
+        line = b"x" * 121 + b"${p.k}\n"  # 128 bytes
+        other_spelling = ".\\SECOND.TXT" if ON_WINE else "./second.txt"
+        for size, output in ((131_072, "second.txt"), (1 << 20, "second.txt"), (131_072, "in.txt"),
+                             (131_072, other_spelling)):
+            with self.subTest(size=size, output=output):
+                template = line * (size // 128)
+                if os.path.exists(self.path("second.txt")):  # left by a failed case
+                    os.remove(self.path("second.txt"))
+                self.write("in.txt", template)
+                os.link(self.path("in.txt"), self.path("second.txt"))
+                self.assertRun(self.fillvar("-quiet", "in.txt", output, "-Dp=db.txt"), 0)
+                expansion = fingerprint(template.replace(b"${p.k}", b"new-value").replace(b"\n", b"\r\n"))
+                self.assertEqual((fingerprint(self.read("in.txt")), fingerprint(self.read("second.txt"))),
+                                 (expansion, expansion))
+                os.remove(self.path("second.txt"))
+        self.assertEqual(sorted(os.listdir(self.folder)), ["db.txt", "in.txt"])

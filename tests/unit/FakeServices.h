@@ -37,6 +37,7 @@ public:
     mutable std::size_t commits = 0;         // successful ones
     mutable std::size_t stagedDiscarded = 0; // outputs discarded with their bytes never committed
     mutable std::size_t liveOutputs = 0;     // outputs created and not yet let go of
+    mutable std::string lastSource;          // the source named when the last output was created
 
     bool IsExistingFile(const std::string& name) const override { return stored.count(name) != 0; }
     bool IsRegularFile(const std::string& name) const override { return stored.count(name) != 0; }
@@ -62,11 +63,13 @@ public:
         }
     }
 
-    Os::ErrorCode CreateOutputFile(const std::string& name, Os::OutputFile& file) const override {
+    Os::ErrorCode CreateOutputFile(const std::string& name, const std::string& source,
+                                   Os::OutputFile& file) const override {
         auto staged = std::make_unique<Staged>(*this);
         staged->name = name;
         file.state = std::move(staged);
         ++outputsCreated;
+        lastSource = source;
         ++liveOutputs;
         return createFailure;
     }

@@ -75,6 +75,7 @@ TEST_F(Generation, GoesThroughTheServicesItIsGiven) {
     EXPECT_EQ(fake.console.out.bytes, ProgressLines);
     EXPECT_EQ(fake.files.stagedDiscarded, 0u);
     EXPECT_EQ(fake.files.liveOutputs, 0u);
+    EXPECT_EQ(fake.files.lastSource, "in.txt"); // so the output can wait for the template it may be
 }
 
 TEST_F(Generation, AFailedOutputLeavesTheTargetAsItWas) {

@@ -1,5 +1,5 @@
 // Output files through the Win32 calls: a file with other names is written in place and keeps them,
-// and nothing reaches a target before the commit.
+// nothing reaches a target before the commit, and a file held open elsewhere is reported as such.
 #include "os/OsServices.h"
 
 #include <gtest/gtest.h>
@@ -61,7 +61,7 @@ protected:
     // Writes `content` to `name` and commits it, or, when `commit` is false, gives up before that.
     void Output(const char* name, const std::string& content, bool commit) {
         Os::OutputFile file;
-        ASSERT_EQ(Os::CreateOutputFile(folder + "\\" + name, file), 0u);
+        ASSERT_EQ(Os::CreateOutputFile(folder + "\\" + name, "", file), 0u);
         ASSERT_EQ(Os::WriteOutputFile(file, content), 0u);
         if (commit) {
             EXPECT_EQ(Os::CommitOutputFile(file).code, 0u);
@@ -93,6 +93,27 @@ TEST_F(OutputFileWin32, NothingReachesATargetBeforeTheCommit) {
     EXPECT_EQ(Read("old.txt"), "replaced");
     EXPECT_EQ(Read("new.txt"), "made");
     EXPECT_EQ(Names(), (std::vector<std::string>{"new.txt", "old.txt"}));
+}
+
+// Another program holds the file open without sharing writes: the commit fails as creating the file
+// would, with a sharing violation, and the file keeps its content.
+TEST_F(OutputFileWin32, AFileHeldOpenElsewhereGivesASharingViolation) {
+    const std::string path = Write("held.txt", "old");
+    const HANDLE other =
+        CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(other, INVALID_HANDLE_VALUE);
+    Os::OutputFailure failure;
+    {
+        Os::OutputFile file;
+        ASSERT_EQ(Os::CreateOutputFile(path, "", file), 0u);
+        ASSERT_EQ(Os::WriteOutputFile(file, "new"), 0u);
+        failure = Os::CommitOutputFile(file);
+    }
+    CloseHandle(other);
+    EXPECT_EQ(failure.code, static_cast<Os::ErrorCode>(ERROR_SHARING_VIOLATION));
+    EXPECT_FALSE(failure.inWriting);
+    EXPECT_EQ(Read("held.txt"), "old");
+    EXPECT_EQ(Names(), std::vector<std::string>{"held.txt"});
 }
 
 } // namespace
