@@ -1,11 +1,14 @@
 #include "engine/OutputStream.h"
 
 #include "engine/LineFile.h"
+#include "engine/StandardStreams.h"
 #include "util/Exceptions.h"
 
 TOutputStream::TOutputStream(const Os::FileService& files, const std::string& fileName)
     : Files(files), FileName(fileName) {
-    if (const Os::ErrorCode code = Files.CreateOutputFile(fileName, File); code != 0)
+    const Os::ErrorCode code = IsStandardStreamName(fileName) ? Files.CreateStandardOutputFile(File)
+                                                              : Files.CreateOutputFile(fileName, File);
+    if (code != 0)
         throw EFCreateError(FileMessage(Files, "Cannot create file", fileName, code));
 }
 

@@ -15,8 +15,14 @@ public:
                                const std::function<bool(std::string_view)>& onPiece) const override {
         return Os::ReadFileInPieces(name, onPiece);
     }
+    ErrorCode ReadStandardInputInPieces(const std::function<bool(std::string_view)>& onPiece) const override {
+        return Os::ReadStandardInputInPieces(onPiece);
+    }
     ErrorCode CreateOutputFile(const std::string& name, OutputFile& file) const override {
         return Os::CreateOutputFile(name, file);
+    }
+    ErrorCode CreateStandardOutputFile(OutputFile& file) const override {
+        return Os::CreateStandardOutputFile(file);
     }
     ErrorCode WriteOutputFile(OutputFile& file, std::string_view data) const override {
         return Os::WriteOutputFile(file, data);

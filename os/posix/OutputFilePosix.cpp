@@ -280,6 +280,11 @@ ErrorCode WriteOutputFile(OutputFile& output, std::string_view data) {
     return WriteAll(file.handle, data);
 }
 
+ErrorCode CreateStandardOutputFile(OutputFile& output) {
+    output.state = std::make_unique<State>();
+    return UseStream(StateOf(output), STDOUT_FILENO);
+}
+
 OutputFailure CommitOutputFile(OutputFile& output) {
     State& file = StateOf(output);
     switch (file.way) {
