@@ -76,6 +76,7 @@ ssize_t ReadSome(int fd, char* buffer, std::size_t room) {
     return got;
 }
 
+// Reads the descriptor to its end, or until `onPiece` returns false.
 Os::ErrorCode ReadPieces(int fd, const std::function<bool(std::string_view)>& onPiece) {
     char piece[1 << 16];
     for (;;) {

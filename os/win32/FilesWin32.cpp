@@ -20,6 +20,7 @@ HANDLE OpenForReading(const std::string& name) {
                        FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
+// Reads the handle to its end, or until `onPiece` returns false.
 Os::ErrorCode ReadPieces(HANDLE file, const std::function<bool(std::string_view)>& onPiece) {
     std::string piece(1 << 16, '\0');
     for (;;) {
