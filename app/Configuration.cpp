@@ -1,6 +1,7 @@
 #include "app/Configuration.h"
 
 #include "app/DefinitionList.h"
+#include "engine/StandardStreams.h"
 #include "engine/UTTemplateEngine.h"
 #include "util/Console.h"
 #include "util/Exceptions.h"
@@ -34,7 +35,7 @@ void TakePositional(const Os::FileService& files, const std::string& argument, i
     ++positionalCount;
     if (positionalCount == 1) {
         configuration.InputFileName = argument;
-        if (!configuration.Engine.Test && !files.IsExistingFile(argument))
+        if (!configuration.Engine.Test && !IsStandardStreamName(argument) && !files.IsExistingFile(argument))
             throw Exception("File " + argument + " does not exist!");
     } else if (positionalCount == 2) {
         configuration.OutputFileName = argument;

@@ -23,6 +23,20 @@ std::vector<std::string> ProgramArguments() {
     return arguments;
 }
 
+// "--help", "-h", "-?" (and "/?" where the system asks for help so) or "--version": the first of them
+// on the command line, wherever it stands, answers instead of a run. Null when there is none.
+using TShowText = void (*)(const Os::ConsoleService&);
+TShowText InformationAsked(const std::vector<std::string>& arguments) {
+    for (const std::string& argument : arguments) {
+        if (argument == "--help" || argument == "-h" || argument == "-?" ||
+            (argument == "/?" && Os::HelpBySlashQuestion()))
+            return ShowHelp;
+        if (argument == "--version")
+            return ShowVersion;
+    }
+    return nullptr;
+}
+
 // Reports the failure on both streams and gives the exit code for it.
 std::uint32_t Failed(TConsole& console, const std::string& prefix, const Exception& failure,
                      std::uint32_t exitCode) {
@@ -65,6 +79,10 @@ void RunFillvar(const Os::Services& services, const TDateLocaleSettings& dateSet
     const std::vector<std::string> arguments = ProgramArguments();
     if (arguments.empty()) {
         ShowUsage(services.console);
+        Os::ExitProcess(0);
+    }
+    if (const TShowText show = InformationAsked(arguments)) {
+        show(services.console);
         Os::ExitProcess(0);
     }
     Os::ExitProcess(Run(arguments, services, dateSettings));

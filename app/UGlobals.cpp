@@ -5,8 +5,11 @@
 
 // The banner and the usage text are written as they stand: scripts and people compare them whole.
 
-const char* const Banner =
-    "Fillvar v1.27 - Copyright (c) 2026 the Fillvar developers. Free software, without warranty.";
+// FILLVAR_VERSION is the project's version, set by the build.
+const char* const Banner = "Fillvar v" FILLVAR_VERSION
+                           " - Copyright (c) 2026 the Fillvar developers. Free software, without warranty.";
+
+const char* const VersionLine = "Fillvar " FILLVAR_VERSION;
 
 // clang-format off
 const std::array<const char*, 60> UsageLines = {
@@ -86,6 +89,19 @@ const std::array<const char*, 60> UsageLines = {
     "  -quiet         Quiet Mode - No console output",
     "  -test          Test Mode to check the definition configuration - no replacements are made",
 };
+
+const std::array<const char*, 10> HelpLines = {
+    "",
+    "More options:",
+    "  -strict        Fail, leaving the output as it was, when a placeholder of a loaded prefix is not",
+    "                 filled or a date placeholder is wrong",
+    "  -lf            End the output file's lines with LF alone instead of CR LF",
+    "  -              As <input_file>, read standard input; as <output_file>, write standard output",
+    "  --version      Show the name and version of Fillvar",
+    "  --help, -h, -? Show this text (on Windows also /?)",
+    "",
+    "  The manual: \"man fillvar\", or the README that comes with Fillvar.",
+};
 // clang-format on
 
 void ShowUsage(const Os::ConsoleService& streams) {
@@ -97,6 +113,17 @@ void ShowUsage(const Os::ConsoleService& streams) {
         console.WriteLine(line);
 }
 
+void ShowHelp(const Os::ConsoleService& streams) {
+    ShowUsage(streams);
+    TConsole console(streams);
+    for (const char* line : HelpLines)
+        console.WriteLine(line);
+}
+
+void ShowVersion(const Os::ConsoleService& streams) {
+    TConsole(streams).WriteLine(VersionLine);
+}
+
 void ReportError(std::string_view text, TConsole& console) {
     console.WriteErrorStreamLine(text);
     console.WriteLine(text);
@@ -106,20 +133,24 @@ namespace {
 // A definition file name is read into a buffer of 256 characters, so a longer name is cut, not
 // refused; the existence test then sees the cut name.
 constexpr std::size_t MaxFileNameLength = 255;
+
+// The place a malformed spec's message names for each check. Scripts match these messages whole, so
+// they are fixed texts, not wherever the checks happen to stand in this file.
+constexpr const char* SpecCheckSource = "app/UGlobals.cpp";
+constexpr int PrefixCheckLine = 120;
+constexpr int EqualsCheckLine = 122;
 } // namespace
 
 // A definition spec is "-D", a prefix, "=" and a file name. The prefix may be empty and may hold
 // blanks and periods; it is used as written. The file name is everything after the first "=", cut to
 // 255 characters, neither trimmed nor unquoted: the same spec comes from the command line, where the
 // shell has removed quotes, and from FILLVAR, where they stay part of the name.
-//
-// A spec that fails a check is reported as "<check> (app/UGlobals.cpp, line <n>)". The two checks
-// below stand on lines 120 and 122 of this file, the lines Fillvar has always named, and scripts may
-// match those messages: keep the checks on these lines when editing above, a unit test watches them.
 DefinitionSpec ParseDefinitionSpec(std::string_view spec) {
-    FILLVAR_ASSERT(spec.substr(0, 2) == "-D", "Definition syntax error (-D not found)");
+    if (spec.substr(0, 2) != "-D")
+        RaiseAssertion("Definition syntax error (-D not found)", SpecCheckSource, PrefixCheckLine);
     const std::size_t equals = spec.find('=');
-    FILLVAR_ASSERT(equals != std::string_view::npos, "Definition syntax error (= not found)");
+    if (equals == std::string_view::npos)
+        RaiseAssertion("Definition syntax error (= not found)", SpecCheckSource, EqualsCheckLine);
     DefinitionSpec result;
     result.Prefix = std::string(spec.substr(2, equals - 2));
     result.FileName = std::string(spec.substr(equals + 1, MaxFileNameLength));

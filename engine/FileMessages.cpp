@@ -1,11 +1,14 @@
 #include "engine/FileMessages.h"
 
+#include "engine/StandardStreams.h"
 #include "util/Exceptions.h"
 #include "util/TextRoutines.h"
 
 std::string FileMessage(const Os::FileService& files, const char* action, const std::string& fileName,
                         Os::ErrorCode code) {
-    return std::string(action) + " \"" + files.AbsoluteName(fileName) + "\". " + TrimmedErrorText(code);
+    // A standard stream has no absolute name: it is named as the user wrote it.
+    const std::string shown = IsStandardStreamName(fileName) ? fileName : files.AbsoluteName(fileName);
+    return std::string(action) + " \"" + shown + "\". " + TrimmedErrorText(code);
 }
 
 void ThrowCannotOpen(const Os::FileService& files, const std::string& fileName, Os::ErrorCode code) {

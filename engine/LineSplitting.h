@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/ByteOrderMark.h"
 #include "engine/FileMessages.h"
 #include "os/Services.h"
 
@@ -100,16 +101,23 @@ template <class RunHandler> void TLineJoiner::Add(std::string_view piece, RunHan
     Pending.assign(piece.substr(end));
 }
 
-// Calls `onLine(line)` for each line of a file as ForEachLine does for its whole content, holding no
-// more of the file than a piece and the line being read; raises EFOpenError.
+// Calls `onLine(line)` for each line of a definition file as ForEachLine does for its whole content,
+// holding no more of the file than a piece and the line being read. A UTF-8 byte-order mark is left
+// out; raises EFOpenError, and an Exception for a UTF-16 or UTF-32 file before any line.
 template <class LineHandler>
 void ForEachFileLine(const Os::FileService& files, const std::string& fileName, LineHandler onLine) {
+    TByteOrderMarkReader start(false);
     TLineJoiner joiner;
-    const Os::ErrorCode code = files.ReadFileInPieces(fileName, [&](std::string_view piece) {
-        joiner.Add(piece, [&](std::string_view run) { ForEachLine(run, onLine); });
-        return !joiner.Ended();
-    });
+    const auto take = [&](std::string_view bytes) {
+        joiner.Add(bytes, [&](std::string_view run) { ForEachLine(run, onLine); });
+        return !joiner.Ended() && !start.Refused();
+    };
+    const Os::ErrorCode code =
+        files.ReadFileInPieces(fileName, [&](std::string_view piece) { return take(start.Add(piece)); });
     if (code != 0)
         ThrowCannotOpen(files, fileName, code);
+    take(start.Finish());
+    if (start.Refused())
+        start.ThrowRefused(fileName);
     ForEachLine(joiner.Rest(), onLine);
 }

@@ -1,12 +1,16 @@
 #include "engine/OutputStream.h"
 
 #include "engine/FileMessages.h"
+#include "engine/StandardStreams.h"
 #include "util/Exceptions.h"
 
 TOutputStream::TOutputStream(const Os::FileService& files, const std::string& fileName,
                              const std::string& source)
     : Files(files), FileName(fileName) {
-    if (const Os::ErrorCode code = Files.CreateOutputFile(fileName, source, File); code != 0)
+    const Os::ErrorCode code = IsStandardStreamName(fileName)
+                                   ? Files.CreateStandardOutputFile(source, File)
+                                   : Files.CreateOutputFile(fileName, source, File);
+    if (code != 0)
         throw EFCreateError(FileMessage(Files, "Cannot create file", fileName, code));
 }
 

@@ -4,6 +4,7 @@
 #include "engine/GeneratedOutput.h"
 #include "engine/LineSplitting.h"
 #include "engine/SecretKeys.h"
+#include "engine/StandardStreams.h"
 #include "util/Console.h"
 #include "util/Exceptions.h"
 #include "util/SecretMask.h"
@@ -74,8 +75,9 @@ void TTemplateEngine::GenerateFile(const std::string& inputFileName, const std::
     TExpansion expansion(Definitions, DatesUsed(), TExpansion::SecretHandling{}, found,
                          Options.OutputPieceSize + (1 << 16));
     TPieceBuffer& piece = expansion.Output();
+    TByteOrderMarkReader start(true); // a UTF-8 mark is the template's own choice, copied as it stands
     TLineJoiner joiner;
-    const Os::ErrorCode code = System.files.ReadFileInPieces(inputFileName, [&](std::string_view bytes) {
+    const auto take = [&](std::string_view bytes) {
         joiner.Add(bytes, [&](std::string_view lines) {
             if (!output.Failed())
                 expansion.Lines(lines, lineEnd);
@@ -84,10 +86,17 @@ void TTemplateEngine::GenerateFile(const std::string& inputFileName, const std::
             output.Write(piece.View());
             piece.Clear();
         }
-        return !joiner.Ended();
-    });
+        return !joiner.Ended() && !start.Refused();
+    };
+    const auto readPiece = [&](std::string_view bytes) { return take(start.Add(bytes)); };
+    const Os::ErrorCode code = IsStandardStreamName(inputFileName)
+                                   ? System.files.ReadStandardInputInPieces(readPiece)
+                                   : System.files.ReadFileInPieces(inputFileName, readPiece);
     if (code != 0)
         ThrowCannotOpen(System.files, inputFileName, code);
+    take(start.Finish());
+    if (start.Refused())
+        start.ThrowRefused(inputFileName);
     expansion.Lines(joiner.Rest(), lineEnd);
     RunConsole.WriteProgressLine("Writing output file \"" + outputFileName + "\" ...");
     if (findings)

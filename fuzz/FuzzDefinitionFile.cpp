@@ -1,6 +1,8 @@
-// Definition-file content of any bytes: read in pieces it gives the same lines as read whole, every
+// Definition-file content of any bytes: read in pieces it gives the same lines and the same judgement of
+// its byte-order mark as read whole, every
 // definition goes into an engine, duplicates are refused with the one message, and the stored values
 // expand back.
+#include "engine/ByteOrderMark.h"
 #include "engine/DefinitionFile.h"
 #include "engine/LineSplitting.h"
 #include "tests/unit/EngineForTests.h"
@@ -9,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -29,11 +32,34 @@ void CheckPiecesGiveTheSameLines(std::string_view content) {
         std::abort();
 }
 
+// What the byte-order mark reader hands on, and whether it refuses, for pieces of `size(at)` bytes.
+template <class PieceSize> std::pair<std::string, bool> ReadMark(std::string_view content, PieceSize size) {
+    TByteOrderMarkReader reader(false);
+    std::string passed;
+    for (std::size_t at = 0; at < content.size();) {
+        const std::size_t length = size(at);
+        passed += reader.Add(content.substr(at, length));
+        at += length;
+    }
+    passed += reader.Finish();
+    return {passed, reader.Refused()};
+}
+
+void CheckPiecesGiveTheSameMark(std::string_view content) {
+    const auto whole = ReadMark(content, [&](std::size_t) { return content.size(); });
+    const auto pieces = ReadMark(content, [&](std::size_t at) {
+        return 1 + static_cast<std::size_t>(static_cast<unsigned char>(content[at]) % 5);
+    });
+    if (pieces != whole || (!whole.second && whole.first != content && whole.first != content.substr(3)))
+        std::abort();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string content(reinterpret_cast<const char*>(data), size);
     CheckPiecesGiveTheSameLines(content);
+    CheckPiecesGiveTheSameMark(content);
     // The round trip is the key pass's: a value that holds a date placeholder is meant to come back dated.
     TTestEngine engine({.NoDate = true});
     // Each definition line as a definition file's loader reads it.

@@ -36,6 +36,9 @@ int ArgumentCount();
 // Argument `index` (1-based); index 0 or below gives the executable's full path; past the end, "".
 std::string ArgumentText(int index);
 
+// True where "/?" is how a user asks a program for help (Windows); elsewhere it is a file name.
+bool HelpBySlashQuestion();
+
 // True when the name denotes an existing file that is not a directory.
 bool IsExistingFile(const std::string& name);
 
@@ -48,6 +51,8 @@ bool IsRegularFile(const std::string& name);
 // Reads the file from its start, handing each piece read to `onPiece` until the end or until it
 // returns false. Returns 0 or the error code of the failed open or read.
 ErrorCode ReadFileInPieces(const std::string& name, const std::function<bool(std::string_view)>& onPiece);
+// Reads standard input from where it stands, as ReadFileInPieces reads a file; it stays open.
+ErrorCode ReadStandardInputInPieces(const std::function<bool(std::string_view)>& onPiece);
 
 // An output file being written. Where the bytes go until it is committed (a temporary file beside the
 // target, a spool held apart from it, or the target itself when that is a stream or device) is the
@@ -69,10 +74,14 @@ struct OutputFailure {
     bool inWriting = false;
 };
 // Opens an output file for `name` in a new `file`. `source` names the file the output is made from,
-// which may still be open for reading ("" for none): when `name` leads to that same file (by any name,
-// link or stream), nothing reaches it before the commit, which comes once the source is read and closed.
-// Returns 0, or the error code of the failure; the target is untouched.
+// which may still be open for reading ("" for none, "-" for standard input): when `name` leads to that
+// same file (by any name, link or stream), nothing reaches it before the commit, which comes once the
+// source is read and closed. Returns 0, or the error code of the failure; the target is untouched.
 ErrorCode CreateOutputFile(const std::string& name, const std::string& source, OutputFile& file);
+// Opens standard output as an output file in a new `file`: written where it stands, never truncated,
+// left open when done; held until the commit when it is `source`'s own file, as above. Returns 0, or
+// the error code when it cannot be written.
+ErrorCode CreateStandardOutputFile(const std::string& source, OutputFile& file);
 // Appends bytes. Returns 0, or the error code when fewer bytes could be written.
 ErrorCode WriteOutputFile(OutputFile& file, std::string_view data);
 // Puts what was written in place of the target, all at once or not at all as far as write failures

@@ -15,9 +15,15 @@ public:
                                const std::function<bool(std::string_view)>& onPiece) const override {
         return Os::ReadFileInPieces(name, onPiece);
     }
+    ErrorCode ReadStandardInputInPieces(const std::function<bool(std::string_view)>& onPiece) const override {
+        return Os::ReadStandardInputInPieces(onPiece);
+    }
     ErrorCode CreateOutputFile(const std::string& name, const std::string& source,
                                OutputFile& file) const override {
         return Os::CreateOutputFile(name, source, file);
+    }
+    ErrorCode CreateStandardOutputFile(const std::string& source, OutputFile& file) const override {
+        return Os::CreateStandardOutputFile(source, file);
     }
     ErrorCode WriteOutputFile(OutputFile& file, std::string_view data) const override {
         return Os::WriteOutputFile(file, data);

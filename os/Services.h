@@ -22,8 +22,11 @@ public:
     virtual std::string AbsoluteName(const std::string& name) const = 0;
     virtual ErrorCode ReadFileInPieces(const std::string& name,
                                        const std::function<bool(std::string_view)>& onPiece) const = 0;
+    virtual ErrorCode
+    ReadStandardInputInPieces(const std::function<bool(std::string_view)>& onPiece) const = 0;
     virtual ErrorCode CreateOutputFile(const std::string& name, const std::string& source,
                                        OutputFile& file) const = 0;
+    virtual ErrorCode CreateStandardOutputFile(const std::string& source, OutputFile& file) const = 0;
     virtual ErrorCode WriteOutputFile(OutputFile& file, std::string_view data) const = 0;
     virtual OutputFailure CommitOutputFile(OutputFile& file) const = 0;
     virtual void DiscardOutputFile(OutputFile& file) const = 0;

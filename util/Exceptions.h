@@ -28,12 +28,6 @@ FILLVAR_EXCEPTION_CLASS(EInOutError);      // a console stream that cannot be wr
 
 #undef FILLVAR_EXCEPTION_CLASS
 
-// Raises EAssertionFailed with the check's text, its source file (relative to the project root, see the
-// build's -fmacro-prefix-map) and its line.
+// Raises EAssertionFailed: "<text> (<source>, line <line>)", "Assertion failed" standing in for an
+// empty text. The caller gives the location its message names.
 [[noreturn]] void RaiseAssertion(const char* text, const char* file, int line);
-
-#define FILLVAR_ASSERT(condition, text)                                                                      \
-    do {                                                                                                     \
-        if (!(condition))                                                                                    \
-            RaiseAssertion(text, __FILE__, __LINE__);                                                        \
-    } while (false)

@@ -76,6 +76,18 @@ ssize_t ReadSome(int fd, char* buffer, std::size_t room) {
     return got;
 }
 
+// Reads the descriptor to its end, or until `onPiece` returns false.
+Os::ErrorCode ReadPieces(int fd, const std::function<bool(std::string_view)>& onPiece) {
+    char piece[1 << 16];
+    for (;;) {
+        const ssize_t got = ReadSome(fd, piece, sizeof piece);
+        if (got < 0)
+            return static_cast<Os::ErrorCode>(errno);
+        if (got == 0 || !onPiece(std::string_view(piece, static_cast<std::size_t>(got))))
+            return 0;
+    }
+}
+
 } // namespace
 
 namespace Os {
@@ -100,14 +112,11 @@ ErrorCode ReadFileInPieces(const std::string& name, const std::function<bool(std
     Descriptor file{-1};
     if (const ErrorCode code = OpenForReading(name, file); code != 0)
         return code;
-    char piece[1 << 16];
-    for (;;) {
-        const ssize_t got = ReadSome(file.fd, piece, sizeof piece);
-        if (got < 0)
-            return static_cast<ErrorCode>(errno);
-        if (got == 0 || !onPiece(std::string_view(piece, static_cast<std::size_t>(got))))
-            return 0;
-    }
+    return ReadPieces(file.fd, onPiece);
+}
+
+ErrorCode ReadStandardInputInPieces(const std::function<bool(std::string_view)>& onPiece) {
+    return ReadPieces(STDIN_FILENO, onPiece);
 }
 
 } // namespace Os

@@ -108,11 +108,11 @@ ErrorCode UseStream(State& file, int stream) {
     return 0;
 }
 
-// True when `source` names the same file as `status`.
+// True when `source` ("-" for standard input) names the same file as `status`.
 bool IsSourceFile(const std::string& source, const struct stat& status) {
     struct stat read {};
-    return !source.empty() && stat(source.c_str(), &read) == 0 && read.st_dev == status.st_dev &&
-           read.st_ino == status.st_ino;
+    const int found = source == "-" ? fstat(STDIN_FILENO, &read) : stat(source.c_str(), &read);
+    return !source.empty() && found == 0 && read.st_dev == status.st_dev && read.st_ino == status.st_ino;
 }
 
 ErrorCode OpenDirectly(State& file) {
@@ -487,6 +487,15 @@ ErrorCode SpoolFromTemporary(State& file) {
     return 0;
 }
 
+// A stream of the process, held back when it is the template's own file.
+ErrorCode OpenStream(State& file, int stream, const std::string& source) {
+    struct stat status {};
+    const ErrorCode code = UseStream(file, stream);
+    if (code == 0 && fstat(stream, &status) == 0 && IsSourceFile(source, status))
+        HoldBack(file, stream);
+    return code;
+}
+
 // Copies the held output to `to`, at its position.
 ErrorCode CopyHeld(const State& file, int to) {
     if (file.spoolAt == SpoolAt::Memory)
@@ -519,13 +528,8 @@ ErrorCode CreateFor(const std::string& name, const std::string& source, State& f
     file.folder = place.folder >= 0 ? place.folder : -1;
     if (found != 0)
         return found;
-    if (place.stream >= 0) {
-        struct stat stream {};
-        const ErrorCode code = UseStream(file, place.stream);
-        if (code == 0 && fstat(place.stream, &stream) == 0 && IsSourceFile(source, stream))
-            HoldBack(file, place.stream);
-        return code;
-    }
+    if (place.stream >= 0)
+        return OpenStream(file, place.stream, source);
     file.name = place.name;
     file.noFollow = place.throughLink ? 0 : O_NOFOLLOW;
     const struct stat& status = place.status;
@@ -582,6 +586,11 @@ ErrorCode WriteOutputFile(OutputFile& output, std::string_view data) {
     if (file.way == State::Way::InPlace || file.way == State::Way::Held)
         return WriteToSpool(file, data);
     return WriteAll(file.handle, data);
+}
+
+ErrorCode CreateStandardOutputFile(const std::string& source, OutputFile& output) {
+    output.state = std::make_unique<State>();
+    return OpenStream(StateOf(output), STDOUT_FILENO, source);
 }
 
 OutputFailure CommitOutputFile(OutputFile& output) {

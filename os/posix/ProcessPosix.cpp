@@ -60,6 +60,10 @@ std::string ArgumentText(int index) {
     return Arguments[static_cast<std::size_t>(index)];
 }
 
+bool HelpBySlashQuestion() {
+    return false;
+}
+
 ErrorCode WriteStandardOutput(std::string_view bytes) {
     return WriteAll(STDOUT_FILENO, bytes);
 }

@@ -20,6 +20,21 @@ HANDLE OpenForReading(const std::string& name) {
                        FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
+// Reads the handle to its end, or until `onPiece` returns false.
+Os::ErrorCode ReadPieces(HANDLE file, const std::function<bool(std::string_view)>& onPiece) {
+    std::string piece(1 << 16, '\0');
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadFile(file, piece.data(), static_cast<DWORD>(piece.size()), &got, nullptr)) {
+            // A pipe whose writer has closed it has come to its end.
+            const DWORD code = GetLastError();
+            return code == ERROR_BROKEN_PIPE ? 0 : code;
+        }
+        if (got == 0 || !onPiece(std::string_view(piece.data(), got)))
+            return 0;
+    }
+}
+
 } // namespace
 
 namespace Os {
@@ -51,14 +66,14 @@ ErrorCode ReadFileInPieces(const std::string& name, const std::function<bool(std
     FileHandle file{OpenForReading(name)};
     if (file.value == INVALID_HANDLE_VALUE)
         return GetLastError();
-    std::string piece(1 << 16, '\0');
-    for (;;) {
-        DWORD got = 0;
-        if (!ReadFile(file.value, piece.data(), static_cast<DWORD>(piece.size()), &got, nullptr))
-            return GetLastError();
-        if (got == 0 || !onPiece(std::string_view(piece.data(), got)))
-            return 0;
-    }
+    return ReadPieces(file.value, onPiece);
+}
+
+ErrorCode ReadStandardInputInPieces(const std::function<bool(std::string_view)>& onPiece) {
+    const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    if (input == nullptr || input == INVALID_HANDLE_VALUE)
+        return ERROR_INVALID_HANDLE;
+    return ReadPieces(input, onPiece);
 }
 
 } // namespace Os

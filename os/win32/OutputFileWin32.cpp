@@ -17,7 +17,7 @@ namespace {
 // A file opened here; destroying it discards what was not committed.
 struct WindowsOutputFile final : Os::OutputFileState {
     ~WindowsOutputFile() override;
-    enum class Way { Direct, Replace, InPlace };
+    enum class Way { Stream, Direct, Replace, InPlace };
     Way way = Way::Direct;
     HANDLE handle =
         INVALID_HANDLE_VALUE; // where Write puts the bytes: the target, the temporary file or the spool
@@ -286,6 +286,8 @@ ErrorCode CreateFor(const std::string& name, const std::string& source, State& f
 }
 
 void Discard(State& file) {
+    if (file.way == State::Way::Stream)
+        file.handle = INVALID_HANDLE_VALUE; // the process's stream stays open
     CloseIfOpen(file.handle);
     CloseIfOpen(file.inPlace);
     if (!file.temporary.empty()) {
@@ -310,6 +312,18 @@ ErrorCode CreateOutputFile(const std::string& name, const std::string& source, O
     return CreateFor(name, source, StateOf(output));
 }
 
+ErrorCode CreateStandardOutputFile(const std::string& /*source: a console or pipe is not held*/,
+                                   OutputFile& output) {
+    output.state = std::make_unique<State>();
+    State& file = StateOf(output);
+    const HANDLE stream = GetStdHandle(STD_OUTPUT_HANDLE);
+    if (stream == nullptr || stream == INVALID_HANDLE_VALUE)
+        return ERROR_INVALID_HANDLE;
+    file.way = State::Way::Stream;
+    file.handle = stream;
+    return 0;
+}
+
 ErrorCode WriteOutputFile(OutputFile& output, std::string_view data) {
     State& file = StateOf(output);
     if (file.way == State::Way::InPlace && file.handle == INVALID_HANDLE_VALUE) {
@@ -321,6 +335,8 @@ ErrorCode WriteOutputFile(OutputFile& output, std::string_view data) {
 
 OutputFailure CommitOutputFile(OutputFile& output) {
     State& file = StateOf(output);
+    if (file.way == State::Way::Stream)
+        return {};
     if (file.way == State::Way::InPlace) {
         if (file.inPlace == INVALID_HANDLE_VALUE &&
             (file.inPlace = OpenExisting(file.target)) == INVALID_HANDLE_VALUE)

@@ -54,6 +54,10 @@ std::string ArgumentText(int index) {
     return ::ArgumentText(GetCommandLineA(), index, IsLeadByte);
 }
 
+bool HelpBySlashQuestion() {
+    return true;
+}
+
 ErrorCode WriteStandardOutput(std::string_view bytes) {
     return WriteStandardStream(STD_OUTPUT_HANDLE, bytes);
 }

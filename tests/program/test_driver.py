@@ -1,7 +1,23 @@
 """The driver as a user meets it: usage text, run flags, positional names, errors and exit codes."""
 import os
+import shlex
+import subprocess
+import unittest
 
-from fillvar_case import CONFIGURATION_ERROR, EXPECTED, GENERATION_ERROR, FillvarCase, crlf
+from fillvar_case import CONFIGURATION_ERROR, EXPECTED, GENERATION_ERROR, ON_WINE, PROGRAM, FillvarCase, Run, crlf
+
+HELP_LINES = (
+    "",
+    "More options:",
+    "  -strict        Fail, leaving the output as it was, when a placeholder of a loaded prefix is not",
+    "                 filled or a date placeholder is wrong",
+    "  -lf            End the output file's lines with LF alone instead of CR LF",
+    "  -              As <input_file>, read standard input; as <output_file>, write standard output",
+    "  --version      Show the name and version of Fillvar",
+    "  --help, -h, -? Show this text (on Windows also /?)",
+    "",
+    '  The manual: "man fillvar", or the README that comes with Fillvar.',
+)
 
 
 class UsageAndFlags(FillvarCase):
@@ -25,9 +41,72 @@ class UsageAndFlags(FillvarCase):
                            "Configuration ERROR!: File -QUIET does not exist!")
         self.assertFailure(self.fillvar("-Debug"), CONFIGURATION_ERROR,
                            "Configuration ERROR!: Definition syntax error (= not found) (app/UGlobals.cpp, line 122)")
-        for lower in ("-e", "-d", "-c", "-"):
+        for lower in ("-e", "-d", "-c"):
             self.assertFailure(self.fillvar(lower), CONFIGURATION_ERROR,
                                f"Configuration ERROR!: File {lower} does not exist!")
+
+
+class HelpAndVersion(FillvarCase):
+    def usage(self):
+        with open(os.path.join(EXPECTED, "usage.txt"), "rb") as handle:
+            return handle.read()
+
+    def test_help_writes_the_usage_then_what_goes_beyond_it(self):
+        help_text = self.usage() + crlf(*HELP_LINES)
+        for args in (["--help"], ["-h"], ["-?"], ["-quiet", "missing.txt", "-h", "-Dbad"], ["-Cfalse", "-?"]):
+            with self.subTest(args=args):
+                self.assertRun(self.fillvar(*args), 0, out=help_text)
+
+    def test_version_is_one_line(self):
+        self.assertRun(self.fillvar("--version"), 0, out=crlf("Fillvar 1.27"))
+        # The first of them decides.
+        self.assertRun(self.fillvar("x", "--version", "--help"), 0, out=crlf("Fillvar 1.27"))
+
+    def test_slash_question_asks_for_help_only_on_windows(self):
+        run = self.fillvar("/?")
+        if ON_WINE:
+            self.assertRun(run, 0, out=self.usage() + crlf(*HELP_LINES))
+        else:  # a file name like any other
+            self.assertFailure(run, CONFIGURATION_ERROR, "Configuration ERROR!: File /? does not exist!")
+
+    def test_other_dash_arguments_keep_their_meaning(self):
+        for name in ("--HELP", "-help", "-H", "--h", "-version", "--version=1"):
+            self.assertFailure(self.fillvar(name), CONFIGURATION_ERROR, f"Configuration ERROR!: File {name} does not exist!")
+
+
+class StandardStreams(FillvarCase):
+    def setUp(self):
+        super().setUp()
+        self.write("db.txt", "k=v\n")
+
+    def test_dash_reads_standard_input_and_writes_standard_output(self):
+        run = self.fillvar("-", "-", "-Dp=db.txt", stdin=None, input=b"a=${p.k}\nb\n")
+        self.assertRun(run, 0, out=crlf("", 'Adding definitions "p" from "db.txt"...', "Finished loading 1 definitions",
+                                        'Parsing input file "-" ...', 'Writing output file "-" ...', "a=v", "b"))
+
+    def test_dash_beside_a_file(self):
+        self.write("in.txt", "${p.k}\n")
+        self.assertRun(self.fillvar("-quiet", "-lf", "-", "out.txt", "-Dp=db.txt", stdin=None, input=b"x${p.k}"), 0)
+        self.assertEqual(self.read("out.txt"), b"xv\n")
+        self.assertRun(self.fillvar("-quiet", "in.txt", "-", "-Dp=db.txt"), 0, out=crlf("v"))
+
+    def test_a_template_that_fails_under_strict_writes_nothing_of_itself(self):
+        run = self.fillvar("-quiet", "-strict", "-", "-", "-Dp=db.txt", stdin=None, input=b"ok\n${p.none}\n")
+        self.assertEqual((run.out, run.code), (run.err, self.exit_code(GENERATION_ERROR)))
+
+    @unittest.skipIf(ON_WINE, "a shell's redirections")
+    def test_dash_writes_where_the_stream_stands_and_names_it_in_errors(self):
+        self.write("in.txt", "${p.k}\n")
+        self.write("log", "old\n")
+        fillvar = shlex.join(PROGRAM)
+        subprocess.run(["sh", "-c", f"{{ echo start; {fillvar} -quiet in.txt - -Dp=db.txt; echo end; }} >> log"],
+                       cwd=self.folder, check=True, timeout=300)
+        self.assertEqual(self.read("log"), b"old\nstart\nv\r\nend\n")
+        closed_input = Run(subprocess.run(["sh", "-c", f"{fillvar} -quiet - out.txt <&-"], cwd=self.folder,
+                                          capture_output=True, timeout=300))
+        self.assertFailure(closed_input, GENERATION_ERROR,
+                           'File Generation ERROR!: Cannot open file "-". ' + self.system_text(9))
+        self.assertFalse(os.path.exists(self.path("out.txt")))
 
 
 class PositionalNames(FillvarCase):

@@ -25,7 +25,7 @@ TEST(DefinitionSpec, CutsTheFileNameTo255Characters) {
     EXPECT_EQ(ParseDefinitionSpec("-Dp=" + longName).FileName, longName.substr(0, 255));
 }
 
-// Scripts match these messages whole, line numbers included.
+// Scripts match these messages whole, the location they name included.
 TEST(DefinitionSpec, MalformedSpecsFailWithTheirCheckAndLine) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"-Ddb", "Definition syntax error (= not found) (app/UGlobals.cpp, line 122)"},

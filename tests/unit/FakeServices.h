@@ -17,6 +17,9 @@ class FakeFiles final : public Os::FileService {
 public:
     // Error codes as the platforms number them where the two agree.
     static constexpr Os::ErrorCode NotFound = 2;
+    // The names under which the standard streams are stored, read and written like files.
+    static constexpr const char* StandardInput = "<standard input>";
+    static constexpr const char* StandardOutput = "<standard output>";
 
     struct ReadFailure {
         std::size_t afterPieces = 0; // pieces delivered before the failure
@@ -61,6 +64,14 @@ public:
                 return 0;
             at += size;
         }
+    }
+
+    Os::ErrorCode
+    ReadStandardInputInPieces(const std::function<bool(std::string_view)>& onPiece) const override {
+        return ReadFileInPieces(StandardInput, onPiece);
+    }
+    Os::ErrorCode CreateStandardOutputFile(const std::string& source, Os::OutputFile& file) const override {
+        return CreateOutputFile(StandardOutput, source, file);
     }
 
     Os::ErrorCode CreateOutputFile(const std::string& name, const std::string& source,

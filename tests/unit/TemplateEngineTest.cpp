@@ -141,10 +141,13 @@ TEST_F(DefinitionFiles, LoadsNameValueLinesUnderThePrefix) {
               "orders|2|a=b||v|a b|not a comment|separator|${db.x}|${db.#x}");
 }
 
-TEST_F(DefinitionFiles, ByteOrderMarkStaysInTheFirstName) {
+// The mark is no part of the text: a "#" after it begins a comment, and the first name is clean.
+TEST_F(DefinitionFiles, AUtf8ByteOrderMarkIsLeftOut) {
     TTestEngine engine;
-    engine.LoadDefinitionFile("p", Write("\xEF\xBB\xBF#c=1\n"));
-    EXPECT_EQ(engine.ExpandText("${p.\xEF\xBB\xBF#c}"), "1");
+    engine.LoadDefinitionFile("p", Write("\xEF\xBB\xBF#c=1\nname=x\n"));
+    engine.LoadDefinitionFile("q", Write("\xEF\xBB\xBFname=y\n"));
+    EXPECT_EQ(engine.DefinitionCount(), 2u);
+    EXPECT_EQ(engine.ExpandText("${p.name}${q.name}"), "xy");
 }
 
 TEST_F(DefinitionFiles, ValueIsCutTo65535CharactersBeforeTrimming) {
