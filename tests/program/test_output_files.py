@@ -8,6 +8,7 @@ import pwd
 import resource
 import shlex
 import shutil
+import signal
 import stat
 import subprocess
 import threading
