@@ -3,7 +3,7 @@ BUILD   ?= build
 JOBS    ?= $(shell nproc)
 CONFIG   = cmake -S . -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: demo check deps deps-demo program linux asan test-linux test-asan fuzz-smoke package test-package bench clean \
+.PHONY: demo check deps deps-demo deps-package program linux asan test-linux test-asan fuzz-smoke package test-package bench clean \
         windows windows64 test-windows test-windows64
 
 # The quick start: only what building the program needs, and only the program.
@@ -19,6 +19,9 @@ deps:
 
 deps-demo:
 	@scripts/install-deps demo
+
+deps-package:
+	@scripts/install-deps package
 
 # The program alone: without the tests, the build needs neither GoogleTest nor Python.
 program:
@@ -74,13 +77,16 @@ test-i386: i386
 fuzz-smoke:
 	scripts/fuzz 20
 
-# The Debian package of the Linux build, then its test: unpacked into a temporary root (never installed
-# on this machine), its installed program run and every example of the guide run against it.
-package: linux
+# The Debian package of the program, built without the tests, so that it needs only the build tools,
+# dpkg-dev and file and works right after `make demo`. Then its test: lintian, and the package unpacked
+# into a temporary root (never installed on this machine), its program run and every example of the
+# guide run against it.
+package: deps-package program
+	rm -f $(BUILD)/linux/fillvar_*.deb
 	cd $(BUILD)/linux && cpack -G DEB >/dev/null
 	@ls $(BUILD)/linux/fillvar_*.deb
 
-test-package: package
+test-package: deps package
 	python3 tests/program/check_package.py --build $(BUILD)/linux
 
 # The benchmarks: Google Benchmark cases, then the whole program against envsubst and cat.
