@@ -2,6 +2,7 @@
 
 #include "os/OsServices.h"
 #include "util/Exceptions.h"
+#include "util/TextRoutines.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -28,6 +29,13 @@ bool OneMistakeApart(std::string_view a, std::string_view b) {
            a.substr(same + 2) == b.substr(same + 2);
 }
 
+std::string Lowered(std::string_view text) {
+    std::string lowered(text);
+    for (char& c : lowered)
+        c = AsciiLower(c);
+    return lowered;
+}
+
 // A prefix this short is a letter away from almost any short word.
 constexpr std::size_t ShortPrefix = 3;
 
@@ -40,7 +48,7 @@ void TLoadedPrefixes::Add(const std::string& prefix) {
     std::string folded = Os::FoldedKey(prefix);
     Longest = std::max({Longest, prefix.size(), folded.size()});
     if (Folded.insert(folded).second)
-        InOrder.push_back(Prefix{prefix, std::move(folded)});
+        InOrder.push_back(Prefix{prefix, std::move(folded), Lowered(prefix)});
 }
 
 const TLoadedPrefixes::Prefix* TLoadedPrefixes::Find(std::string_view text) const {
@@ -72,15 +80,15 @@ std::optional<std::string> TLoadedPrefixes::Correction(std::string_view key,
     std::optional<std::string> guess;
     for (std::size_t dot = key.find('.'); dot != std::string_view::npos && dot <= reach;
          dot = key.find('.', dot + 1)) {
-        const std::string typed = Os::FoldedKey(key.substr(0, dot));
+        const std::string typed = Lowered(key.substr(0, dot));
         for (const Prefix& prefix : InOrder) {
-            if (prefix.folded.empty() || !OneMistakeApart(typed, prefix.folded))
+            if (prefix.lowered.empty() || !OneMistakeApart(typed, prefix.lowered))
                 continue;
             std::string meant = prefix.written;
             meant.append(key.substr(dot));
             if (definitions.Find(meant) >= 0)
                 return "${" + meant + "}";
-            if (!guess && prefix.folded.size() >= ShortPrefix)
+            if (!guess && prefix.lowered.size() >= ShortPrefix)
                 guess = "${" + meant + "}";
         }
     }

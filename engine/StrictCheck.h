@@ -31,6 +31,9 @@ private:
     struct Prefix {
         std::string written; // as the option gave it, for the suggestion
         std::string folded;
+        // Letters in one case, byte for byte, for counting typing mistakes: the folded form is a
+        // sort key on some systems, whose bytes do not stand for letters.
+        std::string lowered;
     };
     // The loaded prefix, as written, equal to `text`, or null.
     const Prefix* Find(std::string_view text) const;
