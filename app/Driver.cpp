@@ -23,18 +23,20 @@ std::vector<std::string> ProgramArguments() {
     return arguments;
 }
 
-// "--help", "-h", "-?" (and "/?" where the system asks for help so) or "--version": the first of them
-// on the command line, wherever it stands, answers instead of a run. Null when there is none.
+// "--help", "-h", "-?" (and "/?" where the system asks for help so), wherever it stands, answers with
+// the help instead of a run, whatever else the command line holds; "--version" answers with the
+// version where no help is asked for. Null when there is neither.
 using TShowText = void (*)(const Os::ConsoleService&);
 TShowText InformationAsked(const std::vector<std::string>& arguments) {
+    TShowText asked = nullptr;
     for (const std::string& argument : arguments) {
         if (argument == "--help" || argument == "-h" || argument == "-?" ||
             (argument == "/?" && Os::HelpBySlashQuestion()))
             return ShowHelp;
         if (argument == "--version")
-            return ShowVersion;
+            asked = ShowVersion;
     }
-    return nullptr;
+    return asked;
 }
 
 // Reports the failure on both streams and gives the exit code for it.

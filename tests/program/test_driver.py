@@ -59,8 +59,8 @@ class HelpAndVersion(FillvarCase):
 
     def test_version_is_one_line(self):
         self.assertRun(self.fillvar("--version"), 0, out=crlf("Fillvar 1.27"))
-        # The first of them decides.
-        self.assertRun(self.fillvar("x", "--version", "--help"), 0, out=crlf("Fillvar 1.27"))
+        # A request for help wins wherever it stands.
+        self.assertRun(self.fillvar("x", "--version", "-h"), 0, out=self.usage() + crlf(*HELP_LINES))
 
     def test_slash_question_asks_for_help_only_on_windows(self):
         run = self.fillvar("/?")
