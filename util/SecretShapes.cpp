@@ -2,6 +2,7 @@
 
 #include "util/TextRoutines.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -162,6 +163,32 @@ void FindUrlPasswords(std::string_view text, std::vector<TTextRange>& found) {
     }
 }
 
+// The keys whose value is a password in the query of a URL (jdbc:...?user=app&password=...).
+constexpr std::array<std::string_view, 3> QueryPasswordKeys = {"password", "passwd", "pwd"};
+
+// ?password=<value> and &password=<value>: the value, up to the next "&", "#" or the end of the URL.
+void FindQueryPasswords(std::string_view text, std::vector<TTextRange>& found) {
+    for (std::size_t equals = text.find('='); equals != std::string_view::npos;
+         equals = text.find('=', equals + 1)) {
+        std::size_t keyBegin = equals;
+        while (keyBegin > 0 && IsLetter(text[keyBegin - 1]))
+            --keyBegin;
+        if (keyBegin == 0 || (text[keyBegin - 1] != '?' && text[keyBegin - 1] != '&'))
+            continue;
+        const std::string_view key = text.substr(keyBegin, equals - keyBegin);
+        const bool isPassword =
+            std::any_of(QueryPasswordKeys.begin(), QueryPasswordKeys.end(), [key](auto name) {
+                return key.size() == name.size() && StartsWithIgnoringCase(key, name);
+            });
+        std::size_t valueEnd = equals + 1;
+        while (valueEnd < text.size() && text[valueEnd] != '&' && text[valueEnd] != '#' &&
+               !EndsUrlText(text[valueEnd]))
+            ++valueEnd;
+        if (isPassword && valueEnd > equals + 1)
+            found.push_back({equals + 1, valueEnd});
+    }
+}
+
 // -----BEGIN <label> PRIVATE KEY----- to the END line's closing "-----", or to the end of the text
 // where that is missing: every line of the block.
 void FindPrivateKeyBlocks(std::string_view text, std::vector<TTextRange>& found) {
@@ -250,8 +277,9 @@ struct SecretShape {
     std::string_view name;
     void (*find)(std::string_view text, std::vector<TTextRange>& found);
 };
-constexpr std::array<SecretShape, 5> SecretShapes = {{
+constexpr std::array<SecretShape, 6> SecretShapes = {{
     {"the password of a URL with credentials", FindUrlPasswords},
+    {"the password in the query of a URL", FindQueryPasswords},
     {"a PEM private-key block", FindPrivateKeyBlocks},
     {"a token of a well-known form", FindTokens},
     {"the token after Bearer", FindBearerTokens},

@@ -81,6 +81,8 @@ TEST(SecretMask, SecretsOfAKnownShapeAreHiddenWhateverTheirName) {
         {"Server=db; PASSWORD=\"", "a;b c", "\";"},
         {"Driver={x};PWD={", "p;w d", "};"},
         {"AccountName=x;AccountKey=", "bXlrZXk=", ";EndpointSuffix=core"},
+        {"jdbc:postgresql://db:5432/app?user=app&password=", "S3cretPw", ""},
+        {"https://h/x?PWD=", "p%40ss", "&mode=ro#top"},
     };
     // Each inside a longer line, at the start and end of a line, and on a line of a text of several.
     const struct {
@@ -109,6 +111,7 @@ TEST(SecretMask, SecretsOfAKnownShapeAreHiddenWhateverTheirName) {
                                  "export PWD=/srv/shop OLDPWD=/srv",
                                  "sort.key=abc;",
                                  "x_password=abc;",
+                                 "https://h/x?password_hint=abc&mypassword=abc",
                                  "Password=;",
                                  "/srv/shop",
                                  "eyJhbGciOiJIUzI1NiJ9"};
