@@ -2,10 +2,13 @@
 // chooses how the template is cut into reads (1 byte to 4 KiB each) and how small the output pieces
 // are, so that CR LF split across reads, lines longer than a read or a piece, a NUL in any read and the
 // output buffer's growth all happen within small inputs. Layout: a flags byte, an output piece size
-// byte, four read-size bytes, then the template.
+// byte, four read-size bytes, then the template. A template that starts with a UTF-16 or UTF-32 mark
+// is refused whole, the output never made.
+#include "engine/ByteOrderMark.h"
 #include "engine/LineSplitting.h"
 #include "tests/unit/EngineForTests.h"
 #include "tests/unit/FakeServices.h"
+#include "util/Exceptions.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -54,7 +57,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     TTestEngine engine(options, FixedClock, fake.Services(), Quiet);
     AddDefinitions(engine);
-    engine.GenerateFile("in.txt", "out.txt");
+    TByteOrderMarkReader start(true);
+    start.Add(text);
+    start.Finish();
+    try {
+        engine.GenerateFile("in.txt", "out.txt");
+    } catch (const Exception&) {
+        if (!start.Refused() || fake.files.stored.count("out.txt") != 0)
+            std::abort();
+        return 0;
+    }
+    if (start.Refused())
+        std::abort();
     const std::string expected = OneShot(engine, text, options.LfLineEnds ? "\n" : "\r\n");
     if (fake.files.stored["out.txt"] != expected)
         std::abort();
