@@ -1,5 +1,7 @@
 #include "engine/GeneratedOutput.h"
 
+#include "engine/FileMessages.h"
+#include "engine/StandardStreams.h"
 #include "util/Exceptions.h"
 
 void TGeneratedOutput::Write(std::string_view piece) {
@@ -7,20 +9,48 @@ void TGeneratedOutput::Write(std::string_view piece) {
         return;
     // Not handled here, only held: Finish raises it once the template has been read.
     try {
-        if (!Stream)
-            Stream.emplace(Files, FileName, TemplateName);
-        Stream->Write(piece);
+        if (!Opened)
+            Open();
+        WriteNow(piece);
     } catch (const Exception&) {
         Failure = std::current_exception();
-        Stream.reset(); // nothing written stays behind, the target as it was
+        Close(); // nothing written stays behind, the target as it was
     }
 }
 
 void TGeneratedOutput::Finish(std::string_view lastPiece) {
     if (Failure)
         std::rethrow_exception(Failure);
-    if (!Stream)
-        Stream.emplace(Files, FileName, TemplateName);
-    Stream->Write(lastPiece);
-    Stream->Commit();
+    if (!Opened)
+        Open();
+    WriteNow(lastPiece);
+    const Os::OutputFailure failure = Files.CommitOutputFile(File);
+    if (failure.code == 0)
+        return;
+    if (failure.inWriting)
+        throw EWriteError("Stream write error");
+    throw EFCreateError(FileMessage(Files, "Cannot create file", FileName, failure.code));
+}
+
+void TGeneratedOutput::Open() {
+    const Os::ErrorCode code = IsStandardStreamName(FileName)
+                                   ? Files.CreateStandardOutputFile(Source, File)
+                                   : Files.CreateOutputFile(FileName, Source, File);
+    if (code != 0) {
+        File.state.reset();
+        throw EFCreateError(FileMessage(Files, "Cannot create file", FileName, code));
+    }
+    Opened = true;
+}
+
+void TGeneratedOutput::WriteNow(std::string_view bytes) {
+    if (Files.WriteOutputFile(File, bytes) != 0)
+        throw EWriteError("Stream write error"); // Close removes what was written
+}
+
+void TGeneratedOutput::Close() {
+    if (Opened)
+        Files.DiscardOutputFile(File);
+    Opened = false;
+    File.state.reset();
 }

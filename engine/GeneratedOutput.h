@@ -1,33 +1,45 @@
 // The output of a generated file, written in pieces while the template is still being read.
 #pragma once
 
-#include "engine/OutputStream.h"
+#include "os/Services.h"
 
 #include <exception>
-#include <optional>
 #include <string>
 #include <string_view>
 
-// Opens the output when its first piece is ready and puts it in place at the end. A failure to open or
-// write it waits until the template has been read to its end, so a read error is still the one
-// reported, and the "Writing output file" line still comes before an output error.
+// Opens the output (a file, or standard output for "-") when its first piece is ready and puts it in
+// place at the end. A failure to open or write it waits until the template has been read to its end,
+// so a read error is still the one reported, and the "Writing output file" line still comes before an
+// output error. Unless finished, the target stays as it was.
 class TGeneratedOutput {
 public:
-    // `templateName`: the file being read, which the output may be (see Os::CreateOutputFile).
-    TGeneratedOutput(const Os::FileService& files, std::string fileName, std::string templateName)
-        : Files(files), FileName(std::move(fileName)), TemplateName(std::move(templateName)) {}
+    // `source`: the file being read, which the output may be (see Os::CreateOutputFile).
+    TGeneratedOutput(const Os::FileService& files, std::string fileName, std::string source = "")
+        : Files(files), FileName(std::move(fileName)), Source(std::move(source)) {}
+    ~TGeneratedOutput() { Close(); }
+    TGeneratedOutput(const TGeneratedOutput&) = delete;
+    TGeneratedOutput& operator=(const TGeneratedOutput&) = delete;
 
     // Writes the piece, opening the output first if needed; after a failure, does nothing.
     void Write(std::string_view piece);
     // True once opening or writing the output has failed: further pieces need not be made.
     bool Failed() const { return Failure != nullptr; }
-    // Writes the last piece and puts the output in place; raises the failure held, if any.
+    // Writes the last piece and puts the output in place. Raises the failure held, if any, else
+    // EFCreateError ("Cannot create file ...") or EWriteError ("Stream write error").
     void Finish(std::string_view lastPiece);
 
 private:
+    // Raises EFCreateError when the output cannot be opened.
+    void Open();
+    // Raises EWriteError when fewer bytes could be written.
+    void WriteNow(std::string_view bytes);
+    // Lets go of the output; what was written and not committed is removed.
+    void Close();
+
     const Os::FileService& Files;
     std::string FileName;
-    std::string TemplateName;
-    std::optional<TOutputStream> Stream; // the destructor leaves the target as it was unless finished
+    std::string Source;
+    Os::OutputFile File;
+    bool Opened = false;
     std::exception_ptr Failure;
 };

@@ -1,5 +1,7 @@
 #include "os/posix/FileIdentityPosix.h"
 
+#include "os/posix/UniqueFd.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -77,26 +79,26 @@ bool WriteAttributes(int descriptor, const Attributes& present, const Attributes
 
 // The target opened only to read what it carries: for reading where it may be read, else for writing,
 // which the caller has already found allowed; nothing is written through it.
-int OpenToInspect(int folder, const std::string& name) {
+UniqueFd OpenToInspect(int folder, const std::string& name) {
     for (const int access : {O_RDONLY, O_WRONLY}) {
-        const int descriptor =
-            openat(folder, name.c_str(), access | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-        if (descriptor >= 0 || errno != EACCES)
+        UniqueFd descriptor(
+            openat(folder, name.c_str(), access | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        if (descriptor.IsOpen() || errno != EACCES)
             return descriptor;
     }
-    return -1;
+    return UniqueFd();
 }
 
 } // namespace
 
 bool TakeOnIdentity(int replacement, int folder, const std::string& name, const struct stat& target) {
-    const int original = OpenToInspect(folder, name);
-    if (original < 0)
+    UniqueFd original = OpenToInspect(folder, name);
+    if (!original.IsOpen())
         return false;
     Attributes wanted;
     int wantedFlags = 0;
-    const bool read = ReadAttributes(original, wanted) && ReadFlags(original, wantedFlags);
-    close(original);
+    const bool read = ReadAttributes(original.Get(), wanted) && ReadFlags(original.Get(), wantedFlags);
+    original.Reset();
     if (!read || (wantedFlags & UnwritableFlags) != 0)
         return false;
     Attributes present;

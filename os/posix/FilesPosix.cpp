@@ -1,6 +1,7 @@
 // Files on POSIX: existence and kind, reading in pieces and absolute names (output files are in
 // OutputFilePosix.cpp).
 #include "os/OsServices.h"
+#include "os/posix/UniqueFd.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -9,15 +10,6 @@
 #include <vector>
 
 namespace {
-
-// Closes the descriptor when the scope ends, on every path.
-struct Descriptor {
-    int fd;
-    ~Descriptor() {
-        if (fd >= 0)
-            close(fd);
-    }
-};
 
 std::string CurrentDirectory() {
     std::vector<char> buffer(4096);
@@ -55,14 +47,14 @@ std::string NormalisedPath(const std::string& path) {
 }
 
 // Opens the file for reading; a directory is refused as reading one would be.
-Os::ErrorCode OpenForReading(const std::string& name, Descriptor& file) {
+Os::ErrorCode OpenForReading(const std::string& name, UniqueFd& file) {
     if (name.empty())
         return ENOENT;
-    file.fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
-    if (file.fd < 0)
+    file.Reset(open(name.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file.IsOpen())
         return static_cast<Os::ErrorCode>(errno);
     struct stat status {};
-    if (fstat(file.fd, &status) == 0 && S_ISDIR(status.st_mode))
+    if (fstat(file.Get(), &status) == 0 && S_ISDIR(status.st_mode))
         return EISDIR;
     return 0;
 }
@@ -109,10 +101,10 @@ bool IsRegularFile(const std::string& name) {
 }
 
 ErrorCode ReadFileInPieces(const std::string& name, const std::function<bool(std::string_view)>& onPiece) {
-    Descriptor file{-1};
+    UniqueFd file;
     if (const ErrorCode code = OpenForReading(name, file); code != 0)
         return code;
-    return ReadPieces(file.fd, onPiece);
+    return ReadPieces(file.Get(), onPiece);
 }
 
 ErrorCode ReadStandardInputInPieces(const std::function<bool(std::string_view)>& onPiece) {

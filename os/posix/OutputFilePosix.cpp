@@ -41,16 +41,19 @@ struct PosixOutputFile final : Os::OutputFileState {
     ~PosixOutputFile() override;
     enum class Way { Stream, Direct, Rename, InPlace, Held };
     Way way = Way::Direct;
-    int handle = -1;  // where Write puts the bytes: the stream, the target, the temporary file or the spool
-    int folder = -1;  // the target's folder, open for reference
-    std::string name; // the target's name in that folder
+    // Where Write puts the bytes, unless they go to `stream`: the target, the temporary file or the spool
+    UniqueFd handle;
+    UniqueFd folder;                   // the target's folder, open for reference
+    std::string name;                  // the target's name in that folder
     std::string temporary;             // the temporary file's name in that folder, while there is one
-    int target = -1;                   // in place: the target, open for writing
+    UniqueFd target;                   // in place: the target, open for writing
     mode_t mode = 0;                   // the permission bits the target keeps; 0 for a new file
     bool isNew = false;                // in place: the target is made when the output is complete
     SpoolAt spoolAt = SpoolAt::Memory; // in place: where `handle` is, or memory
     std::string held;                  // in place or held with the spool in memory: the output itself
-    int stream = -1; // held: the stream that gets the output at the commit; -1 for the target
+    // A stream of the process that gets the output: written as it comes, or at the commit when held; -1
+    // for none (held for the target). Borrowed: the process keeps it open.
+    int stream = -1;
 
     // 0 when the name is the system's link to an open file (/proc/PID/fd/N), reached only by following it
     int noFollow = O_NOFOLLOW;
@@ -70,12 +73,6 @@ constexpr std::size_t CopyPiece = 1 << 20;
 
 ErrorCode LastError() {
     return static_cast<ErrorCode>(errno);
-}
-
-void CloseIfOpen(int& descriptor) {
-    if (descriptor >= 0)
-        close(descriptor);
-    descriptor = -1;
 }
 
 // Failures that mean the folder takes no new file, or this one could not be made like the target.
@@ -104,7 +101,7 @@ ErrorCode UseStream(State& file, int stream) {
     if ((flags & O_ACCMODE) == O_RDONLY)
         return EBADF;
     file.way = State::Way::Stream;
-    file.handle = stream;
+    file.stream = stream;
     return 0;
 }
 
@@ -116,8 +113,9 @@ bool IsSourceFile(const std::string& source, const struct stat& status) {
 }
 
 ErrorCode OpenDirectly(State& file) {
-    file.handle = openat(file.folder, file.name.c_str(), O_WRONLY | O_TRUNC | file.noFollow | O_CLOEXEC);
-    if (file.handle < 0)
+    file.handle.Reset(
+        openat(file.folder.Get(), file.name.c_str(), O_WRONLY | O_TRUNC | file.noFollow | O_CLOEXEC));
+    if (!file.handle.IsOpen())
         return LastError();
     file.way = State::Way::Direct;
     return 0;
@@ -125,10 +123,10 @@ ErrorCode OpenDirectly(State& file) {
 
 void RemoveTemporary(State& file) {
     PosixSignals::HeldSignals held;
-    CloseIfOpen(file.handle);
+    file.handle.Reset();
     if (file.temporary.empty())
         return;
-    unlinkat(file.folder, file.temporary.c_str(), 0);
+    unlinkat(file.folder.Get(), file.temporary.c_str(), 0);
     PosixSignals::ForgetTemporaryFile();
     file.temporary.clear();
 }
@@ -154,20 +152,20 @@ ErrorCode OpenTemporary(State& file, const struct stat* target) {
     {
         // Made and remembered under held signals, so no signal can come between and leave it behind.
         PosixSignals::HeldSignals held;
-        for (int attempt = 0; file.handle < 0; ++attempt) {
+        for (int attempt = 0; !file.handle.IsOpen(); ++attempt) {
             std::string name = TemporaryName();
-            file.handle =
-                openat(file.folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                       target != nullptr ? 0600 : 0666);
-            if (file.handle < 0 && (errno != EEXIST || attempt >= 100))
+            file.handle.Reset(openat(file.folder.Get(), name.c_str(),
+                                     O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                                     target != nullptr ? 0600 : 0666));
+            if (!file.handle.IsOpen() && (errno != EEXIST || attempt >= 100))
                 return LastError();
-            if (file.handle >= 0)
+            if (file.handle.IsOpen())
                 file.temporary = std::move(name);
         }
-        PosixSignals::RememberTemporaryFile(file.folder, file.temporary.c_str());
+        PosixSignals::RememberTemporaryFile(file.folder.Get(), file.temporary.c_str());
     }
-    if (target != nullptr && (!TakeOnLooks(file.handle, *target) ||
-                              !TakeOnIdentity(file.handle, file.folder, file.name, *target))) {
+    if (target != nullptr && (!TakeOnLooks(file.handle.Get(), *target) ||
+                              !TakeOnIdentity(file.handle.Get(), file.folder.Get(), file.name, *target))) {
         RemoveTemporary(file);
         return EPERM;
     }
@@ -219,12 +217,13 @@ bool KeepsItsNames(int folder) {
 // file system, where the target needs room anyway, then an unnamed file in TMPDIR, then memory. Unnamed,
 // so no end of the process can leave it behind.
 void OpenSpool(State& file, SpoolAt from) {
-    file.handle = -1;
+    file.handle.Reset();
     file.spoolAt = SpoolAt::Memory;
     if (from == SpoolAt::Folder) {
         // A new file may become this very spool (LinkSpool): it is made as a redirect makes one.
-        file.handle = openat(file.folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, file.isNew ? 0666 : 0600);
-        if (file.handle >= 0) {
+        file.handle.Reset(
+            openat(file.folder.Get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, file.isNew ? 0666 : 0600));
+        if (file.handle.IsOpen()) {
             file.spoolAt = SpoolAt::Folder;
             return;
         }
@@ -234,8 +233,8 @@ void OpenSpool(State& file, SpoolAt from) {
     const char* folder = std::getenv("TMPDIR");
     if (folder == nullptr || *folder == '\0')
         folder = "/tmp";
-    file.handle = open(folder, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (file.handle >= 0)
+    file.handle.Reset(open(folder, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+    if (file.handle.IsOpen())
         file.spoolAt = SpoolAt::TemporaryFolder;
 }
 
@@ -261,7 +260,7 @@ template <typename Sink> ErrorCode CopyPieces(int from, off_t size, Sink&& sink)
 // The spool has no room for more (a full disk, a quota, a file-size limit): its first `kept` bytes go on
 // to the next place that takes a spool.
 ErrorCode MoveSpool(State& file, off_t kept) {
-    const UniqueFd old(file.handle);
+    const UniqueFd old(std::move(file.handle));
     SpoolAt next = file.spoolAt == SpoolAt::Folder ? SpoolAt::TemporaryFolder : SpoolAt::Memory;
     for (;;) {
         OpenSpool(file, next);
@@ -272,11 +271,12 @@ ErrorCode MoveSpool(State& file, off_t kept) {
                 return ErrorCode{0};
             });
         }
-        const ErrorCode code = CopyPieces(
-            old.Get(), kept, [&file](std::string_view piece, off_t) { return WriteAll(file.handle, piece); });
+        const ErrorCode code = CopyPieces(old.Get(), kept, [&file](std::string_view piece, off_t) {
+            return WriteAll(file.handle.Get(), piece);
+        });
         if (code == 0)
             return 0;
-        CloseIfOpen(file.handle);
+        file.handle.Reset();
         file.spoolAt = SpoolAt::Memory;
         if (!OutOfRoom(code))
             return code;
@@ -298,8 +298,8 @@ ErrorCode WriteToSpool(State& file, std::string_view data) {
             file.held.append(data);
             return 0;
         }
-        const off_t kept = lseek(file.handle, 0, SEEK_CUR);
-        const ErrorCode code = WriteAll(file.handle, data);
+        const off_t kept = lseek(file.handle.Get(), 0, SEEK_CUR);
+        const ErrorCode code = WriteAll(file.handle.Get(), data);
         if (code == 0 || !OutOfRoom(code) || kept < 0)
             return code;
         if (const ErrorCode moved = MoveSpool(file, kept); moved != 0)
@@ -310,10 +310,10 @@ ErrorCode WriteToSpool(State& file, std::string_view data) {
 // Opens the existing target for the in-place write: for reading too where the user may, since the
 // system's emulated reservation reads the file on file systems without a reservation of their own.
 ErrorCode OpenTarget(State& file) {
-    file.target = openat(file.folder, file.name.c_str(), O_RDWR | file.noFollow | O_CLOEXEC);
-    if (file.target < 0 && errno == EACCES)
-        file.target = openat(file.folder, file.name.c_str(), O_WRONLY | file.noFollow | O_CLOEXEC);
-    return file.target < 0 ? LastError() : 0;
+    file.target.Reset(openat(file.folder.Get(), file.name.c_str(), O_RDWR | file.noFollow | O_CLOEXEC));
+    if (!file.target.IsOpen() && errno == EACCES)
+        file.target.Reset(openat(file.folder.Get(), file.name.c_str(), O_WRONLY | file.noFollow | O_CLOEXEC));
+    return file.target.IsOpen() ? 0 : LastError();
 }
 
 ErrorCode OpenInPlace(State& file, const struct stat& target) {
@@ -328,9 +328,9 @@ ErrorCode OpenInPlace(State& file, const struct stat& target) {
 // A new file: beside it a temporary file, renamed when complete; but in a folder that keeps its names,
 // the file itself, made when the output is complete.
 ErrorCode OpenNew(State& file) {
-    if (!KeepsItsNames(file.folder))
+    if (!KeepsItsNames(file.folder.Get()))
         return OpenTemporary(file, nullptr);
-    if (faccessat(file.folder, ".", W_OK, AT_EACCESS) != 0)
+    if (faccessat(file.folder.Get(), ".", W_OK, AT_EACCESS) != 0)
         return LastError();
     file.isNew = true;
     file.way = State::Way::InPlace;
@@ -343,9 +343,9 @@ ErrorCode OpenNew(State& file) {
 bool LinkSpool(const State& file) {
     if (file.spoolAt != SpoolAt::Folder)
         return false;
-    const std::string self = "/proc/self/fd/" + std::to_string(file.handle);
-    return linkat(AT_FDCWD, self.c_str(), file.folder, file.name.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
-           linkat(file.handle, "", file.folder, file.name.c_str(), AT_EMPTY_PATH) == 0;
+    const std::string self = "/proc/self/fd/" + std::to_string(file.handle.Get());
+    return linkat(AT_FDCWD, self.c_str(), file.folder.Get(), file.name.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
+           linkat(file.handle.Get(), "", file.folder.Get(), file.name.c_str(), AT_EMPTY_PATH) == 0;
 }
 
 ErrorCode WithinFileSizeLimit(off_t size) {
@@ -415,9 +415,9 @@ ErrorCode Reserve(int target, off_t size, const struct stat& before) {
 // Copies the spool (or the held output) of `size` bytes to the start of the target.
 ErrorCode CopyIntoTarget(const State& file, off_t size) {
     if (file.spoolAt == SpoolAt::Memory)
-        return WriteAll(file.target, file.held, 0);
-    return CopyPieces(file.handle, size, [&file](std::string_view piece, off_t offset) {
-        return WriteAll(file.target, piece, offset);
+        return WriteAll(file.target.Get(), file.held, 0);
+    return CopyPieces(file.handle.Get(), size, [&file](std::string_view piece, off_t offset) {
+        return WriteAll(file.target.Get(), piece, offset);
     });
 }
 
@@ -425,7 +425,7 @@ ErrorCode CopyIntoTarget(const State& file, off_t size) {
 // byte of the target changes.
 Os::OutputFailure WriteInPlace(State& file) {
     const off_t size = file.spoolAt == SpoolAt::Memory ? static_cast<off_t>(file.held.size())
-                                                       : lseek(file.handle, 0, SEEK_END);
+                                                       : lseek(file.handle.Get(), 0, SEEK_END);
     if (size < 0)
         return {LastError(), true};
     if (const ErrorCode code = WithinFileSizeLimit(size); code != 0)
@@ -433,38 +433,37 @@ Os::OutputFailure WriteInPlace(State& file) {
     if (file.isNew) {
         if (LinkSpool(file))
             return {};
-        file.target =
-            openat(file.folder, file.name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (file.target < 0)
+        file.target.Reset(openat(file.folder.Get(), file.name.c_str(),
+                                 O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+        if (!file.target.IsOpen())
             return {LastError(), false};
     }
-    if (file.target < 0)
+    if (!file.target.IsOpen())
         if (const ErrorCode code = OpenTarget(file); code != 0)
             return {code, false};
-    if (const ErrorCode code = LockWhole(file.target); code != 0)
+    if (const ErrorCode code = LockWhole(file.target.Get()); code != 0)
         return {code, true};
     // A signal now would leave half a file: it waits until the file is whole.
     PosixSignals::HeldSignals held;
     struct stat before {};
-    if (fstat(file.target, &before) != 0)
+    if (fstat(file.target.Get(), &before) != 0)
         return {LastError(), true};
-    ErrorCode code = Reserve(file.target, size, before);
+    ErrorCode code = Reserve(file.target.Get(), size, before);
     if (OutOfRoom(code) && file.spoolAt == SpoolAt::Folder) {
         // The spool itself takes the room the target needs: it moves away, and the room is asked again.
         code = MoveSpool(file, size);
         if (code == 0)
-            code = Reserve(file.target, size, before);
+            code = Reserve(file.target.Get(), size, before);
     }
     if (code == 0)
         code = CopyIntoTarget(file, size);
-    if (code == 0 && ftruncate(file.target, size) != 0)
+    if (code == 0 && ftruncate(file.target.Get(), size) != 0)
         code = LastError();
     if (code != 0)
         return {code, true};
     if (!file.isNew)
-        RestoreMode(file.target, file.mode);
-    const int closed = close(file.target);
-    file.target = -1;
+        RestoreMode(file.target.Get(), file.mode);
+    const int closed = close(file.target.Release());
     return {closed == 0 ? 0 : LastError(), true};
 }
 
@@ -476,12 +475,12 @@ bool RefusesRename(ErrorCode code) {
 
 // The complete temporary file loses its name and becomes the spool of an in-place write.
 ErrorCode SpoolFromTemporary(State& file) {
-    UniqueFd spool(openat(file.folder, file.temporary.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    UniqueFd spool(openat(file.folder.Get(), file.temporary.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     const ErrorCode code = spool.IsOpen() ? 0 : LastError();
     RemoveTemporary(file);
     if (code != 0)
         return code;
-    file.handle = spool.Release();
+    file.handle = std::move(spool);
     file.spoolAt = SpoolAt::Folder;
     file.way = State::Way::InPlace;
     return 0;
@@ -500,21 +499,23 @@ ErrorCode OpenStream(State& file, int stream, const std::string& source) {
 ErrorCode CopyHeld(const State& file, int to) {
     if (file.spoolAt == SpoolAt::Memory)
         return WriteAll(to, file.held);
-    const off_t size = lseek(file.handle, 0, SEEK_CUR);
+    const off_t size = lseek(file.handle.Get(), 0, SEEK_CUR);
     if (size < 0)
         return LastError();
-    return CopyPieces(file.handle, size, [to](std::string_view piece, off_t) { return WriteAll(to, piece); });
+    return CopyPieces(file.handle.Get(), size,
+                      [to](std::string_view piece, off_t) { return WriteAll(to, piece); });
 }
 
 // Passes the held output on to its stream, or to the target opened only now; the template has been read.
 OutputFailure PassOnHeld(State& file) {
     if (file.stream >= 0)
         return {CopyHeld(file, file.stream), true};
-    const int target = openat(file.folder, file.name.c_str(), O_WRONLY | O_TRUNC | file.noFollow | O_CLOEXEC);
-    if (target < 0)
+    UniqueFd target(
+        openat(file.folder.Get(), file.name.c_str(), O_WRONLY | O_TRUNC | file.noFollow | O_CLOEXEC));
+    if (!target.IsOpen())
         return {LastError(), false};
-    const ErrorCode code = CopyHeld(file, target);
-    const int closed = close(target);
+    const ErrorCode code = CopyHeld(file, target.Get());
+    const int closed = close(target.Release());
     if (code != 0)
         return {code, true};
     return {closed == 0 ? 0 : LastError(), false};
@@ -525,7 +526,7 @@ ErrorCode CreateFor(const std::string& name, const std::string& source, State& f
         return ENOENT;
     OutputPlace place;
     const ErrorCode found = FindOutputPlace(name, place);
-    file.folder = place.folder >= 0 ? place.folder : -1;
+    file.folder = std::move(place.folder);
     if (found != 0)
         return found;
     if (place.stream >= 0)
@@ -549,9 +550,9 @@ ErrorCode CreateFor(const std::string& name, const std::string& source, State& f
     // file is on Windows; so is one this user may not write.
     if ((status.st_mode & 0222) == 0)
         return EACCES;
-    if (faccessat(file.folder, file.name.c_str(), W_OK, AT_EACCESS) != 0)
+    if (faccessat(file.folder.Get(), file.name.c_str(), W_OK, AT_EACCESS) != 0)
         return LastError();
-    if (status.st_nlink == 1 && !place.throughLink && !KeepsItsNames(file.folder)) {
+    if (status.st_nlink == 1 && !place.throughLink && !KeepsItsNames(file.folder.Get())) {
         const ErrorCode code = OpenTemporary(file, &status);
         if (!RefusesNewFile(code))
             return code;
@@ -560,11 +561,9 @@ ErrorCode CreateFor(const std::string& name, const std::string& source, State& f
 }
 
 void Discard(State& file) {
-    if (file.way == State::Way::Stream)
-        file.handle = -1; // the process's stream stays open
     RemoveTemporary(file);
-    CloseIfOpen(file.target);
-    CloseIfOpen(file.folder);
+    file.target.Reset();
+    file.folder.Reset();
     file.held.clear();
 }
 
@@ -585,7 +584,7 @@ ErrorCode WriteOutputFile(OutputFile& output, std::string_view data) {
     State& file = StateOf(output);
     if (file.way == State::Way::InPlace || file.way == State::Way::Held)
         return WriteToSpool(file, data);
-    return WriteAll(file.handle, data);
+    return WriteAll(file.way == State::Way::Stream ? file.stream : file.handle.Get(), data);
 }
 
 ErrorCode CreateStandardOutputFile(const std::string& source, OutputFile& output) {
@@ -607,11 +606,10 @@ OutputFailure CommitOutputFile(OutputFile& output) {
         break;
     }
     if (file.way == State::Way::Rename && file.mode != 0)
-        RestoreMode(file.handle, file.mode);
+        RestoreMode(file.handle.Get(), file.mode);
     // No fsync: the rename already keeps a failed or interrupted run from touching the target, and
     // forcing every output to disk would cost more than the whole expansion.
-    const int closed = close(file.handle);
-    file.handle = -1;
+    const int closed = close(file.handle.Release());
     if (closed != 0)
         return {LastError(), false};
     if (file.way == State::Way::Direct)
@@ -619,7 +617,7 @@ OutputFailure CommitOutputFile(OutputFile& output) {
     ErrorCode refused = 0;
     {
         PosixSignals::HeldSignals held;
-        if (renameat(file.folder, file.temporary.c_str(), file.folder, file.name.c_str()) == 0) {
+        if (renameat(file.folder.Get(), file.temporary.c_str(), file.folder.Get(), file.name.c_str()) == 0) {
             PosixSignals::ForgetTemporaryFile();
             file.temporary.clear(); // now the target's name
             return {};

@@ -119,30 +119,28 @@ ErrorCode ReadLink(int folder, const std::string& name, std::string& target) {
     }
 }
 
+// The folder names are taken in: the current folder until the walk has entered one.
+int FolderOf(const OutputPlace& place) {
+    return place.folder.IsOpen() ? place.folder.Get() : AT_FDCWD;
+}
+
 // Replaces the folder descriptor of `place` by one for `name` inside it ("/" for the root).
 ErrorCode EnterFolder(OutputPlace& place, const char* name) {
-    const int next = openat(place.folder, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int next = openat(FolderOf(place), name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (next < 0)
         return LastError();
-    if (place.folder != AT_FDCWD && place.folder >= 0)
-        close(place.folder);
-    place.folder = next;
+    place.folder.Reset(next);
     return 0;
 }
 
 // Follows the system's link `name` in the folder of `place` to the open file or folder it stands for,
 // as the kernel does: its text ("/var/log/held.log (deleted)", "pipe:[5]") need not be a name of it.
 ErrorCode FollowProcessLink(OutputPlace& place, const std::string& name, bool last) {
-    const int next = openat(place.folder, name.c_str(), O_PATH | O_CLOEXEC);
+    UniqueFd next(openat(place.folder.Get(), name.c_str(), O_PATH | O_CLOEXEC));
     struct stat status {};
-    if (next < 0 || fstat(next, &status) != 0) {
-        const ErrorCode code = LastError();
-        if (next >= 0)
-            close(next);
-        return code;
-    }
+    if (!next.IsOpen() || fstat(next.Get(), &status) != 0)
+        return LastError();
     if (last || !S_ISDIR(status.st_mode)) {
-        close(next);
         if (!last)
             return ENOTDIR;
         if (S_ISDIR(status.st_mode))
@@ -153,9 +151,7 @@ ErrorCode FollowProcessLink(OutputPlace& place, const std::string& name, bool la
         place.throughLink = true;
         return 0;
     }
-    if (place.folder != AT_FDCWD && place.folder >= 0)
-        close(place.folder);
-    place.folder = next;
+    place.folder = std::move(next);
     return 0;
 }
 
@@ -172,7 +168,6 @@ ErrorCode FindOutputPlace(const std::string& name, OutputPlace& place) {
         place.stream = stream;
         return 0;
     }
-    place.folder = AT_FDCWD;
     if (ErrorCode code = EnterFolder(place, name.front() == '/' ? "/" : "."); code != 0)
         return code;
     std::vector<std::string> pending;
@@ -186,7 +181,7 @@ ErrorCode FindOutputPlace(const std::string& name, OutputPlace& place) {
         // As for a redirect, a file is never made for a name that ends in a slash.
         const bool endSlash = pending.size() == 1 && pending.back() == EndSlash;
         const bool last = pending.empty();
-        if (fstat(place.folder, &place.folderStatus) != 0)
+        if (fstat(place.folder.Get(), &place.folderStatus) != 0)
             return LastError();
         if (part == "." || part == "..") {
             if (part == "..")
@@ -199,7 +194,7 @@ ErrorCode FindOutputPlace(const std::string& name, OutputPlace& place) {
         if (endSlash)
             return EISDIR;
         struct stat status {};
-        if (fstatat(place.folder, part.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (fstatat(place.folder.Get(), part.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
             if (errno != ENOENT || !last)
                 return LastError();
             place.name = part; // a new file
@@ -210,7 +205,7 @@ ErrorCode FindOutputPlace(const std::string& name, OutputPlace& place) {
                 return ELOOP;
             if (IsProtectedInFolder(place.folderStatus, status.st_uid))
                 return EACCES;
-            if (IsProcessFolder(place.folder)) {
+            if (IsProcessFolder(place.folder.Get())) {
                 if (ErrorCode code = FollowProcessLink(place, part, last); code != 0)
                     return code;
                 if (last)
@@ -218,7 +213,7 @@ ErrorCode FindOutputPlace(const std::string& name, OutputPlace& place) {
                 continue;
             }
             std::string target;
-            if (ErrorCode code = ReadLink(place.folder, part, target); code != 0)
+            if (ErrorCode code = ReadLink(place.folder.Get(), part, target); code != 0)
                 return code;
             if (target.front() == '/')
                 if (ErrorCode code = EnterFolder(place, "/"); code != 0)
@@ -239,7 +234,7 @@ ErrorCode FindOutputPlace(const std::string& name, OutputPlace& place) {
     }
     if (place.exists && S_ISDIR(place.status.st_mode))
         return EISDIR;
-    place.systemFolder = IsSystemFolder(place.folder, place.folderStatus);
+    place.systemFolder = IsSystemFolder(place.folder.Get(), place.folderStatus);
     if (place.exists)
         place.stream = SameAsStandardStream(place.status);
     return 0;

@@ -3,14 +3,15 @@
 #pragma once
 
 #include "os/OsServices.h"
+#include "os/posix/UniqueFd.h"
 
 #include <string>
 #include <sys/stat.h>
 
 // The end of an output name: an open stream of the process, or a name in a folder.
 struct OutputPlace {
-    int stream = -1; // the descriptor the name stands for (/dev/stdout, /dev/fd/3, ...); -1 if none
-    int folder = -1; // the folder that holds the target, open for reference only; the caller closes it
+    int stream = -1; // the descriptor the name stands for (/dev/stdout, /dev/fd/3, ...), borrowed; -1 if none
+    UniqueFd folder; // the folder that holds the target, open for reference only
     struct stat folderStatus {};
     std::string name;    // the target's name in that folder; never a symbolic link
     bool exists = false; // the target exists; then `status` is its status

@@ -1,5 +1,5 @@
 #include "engine/LineSplitting.h"
-#include "engine/OutputStream.h"
+#include "engine/GeneratedOutput.h"
 #include "util/Exceptions.h"
 
 #include <gtest/gtest.h>
@@ -98,13 +98,13 @@ protected:
 // Written as output files are, then read back as definition files are.
 TEST_F(FileLinesOnDisk, OutputWrittenWithCrLfReadsBackLineByLine) {
     {
-        TOutputStream output(Os::RealFiles(), Name("out.txt"));
-        output.Write("a\r\n\r\nc\r\n");
-        output.Commit();
+        TGeneratedOutput output(Os::RealFiles(), Name("out.txt"));
+        output.Write("a\r\n");
+        output.Finish("\r\nc\r\n");
     }
     EXPECT_EQ(Content("out.txt"), "a\r\n\r\nc\r\n");
     EXPECT_EQ(ReadLines(Name("out.txt")), (Lines{"a", "", "c"}));
-    TOutputStream(Os::RealFiles(), Name("out.txt")).Commit();
+    TGeneratedOutput(Os::RealFiles(), Name("out.txt")).Finish("");
     EXPECT_EQ(Content("out.txt"), "");
     EXPECT_EQ(ReadLines(Name("out.txt")), Lines{});
 }
@@ -129,9 +129,16 @@ TEST_F(FileLinesOnDisk, MissingFileFailsWithItsAbsoluteNameAndTheSystemText) {
     }
 }
 
+// The failure to open is held past the pieces written after it and raised by Finish.
 TEST_F(FileLinesOnDisk, MissingFolderCannotBeCreated) {
-    EXPECT_THROW(TOutputStream(Os::RealFiles(), Name("no/such/folder.txt")), EFCreateError);
-    EXPECT_THROW(TOutputStream(Os::RealFiles(), ""), EFCreateError);
+    for (const std::string& name : {Name("no/such/folder.txt"), std::string()}) {
+        TGeneratedOutput output(Os::RealFiles(), name);
+        output.Write("a\r\n");
+        EXPECT_TRUE(output.Failed()) << name;
+        output.Write("b\r\n");
+        EXPECT_THROW(output.Finish("c\r\n"), EFCreateError) << name;
+    }
+    EXPECT_FALSE(std::filesystem::exists(Name("no")));
 }
 
 } // namespace
