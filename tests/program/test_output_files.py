@@ -247,6 +247,20 @@ class OtherUsers(OutputCase):
                 self.assertEqual((self.looks("out.txt"), self.read("out.txt")), (before, crlf("new")))
         self.assertEqual(self.leftovers(), [])
 
+    def test_mode_kept_on_the_rename_path_for_a_user_who_is_not_root(self):
+        # In a folder of the user's own the file is replaced by a new one, which must get the old bits.
+        os.mkdir(self.path("own"))
+        self.own("own", self.user.pw_uid, self.user.pw_gid, 0o755)
+        for mode in (0o600, 0o640, 0o664, 0o4750):
+            with self.subTest(mode=oct(mode)):
+                self.write("own/out.txt", "old")
+                self.own("own/out.txt", self.user.pw_uid, self.user.pw_gid, mode)
+                before = self.looks("own/out.txt")
+                inode = os.stat(self.path("own/out.txt")).st_ino
+                self.assertRun(self.as_user("in.txt", "own/out.txt", "-Dp=db.txt"), 0)
+                self.assertNotEqual(os.stat(self.path("own/out.txt")).st_ino, inode, "not the rename path")
+                self.assertEqual((self.looks("own/out.txt"), self.read("own/out.txt")), (before, crlf("new")))
+
     def test_folder_without_room_for_a_new_file(self):
         # The test folder is root's: the user may write its own files there but make none.
         self.write("out.txt", "old")
