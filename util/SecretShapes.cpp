@@ -163,6 +163,15 @@ void FindUrlPasswords(std::string_view text, std::vector<TTextRange>& found) {
     }
 }
 
+// True when `key` is one of `keys`, letters compared without regard to case.
+template <std::size_t Count>
+bool IsOneOf(std::string_view key, const std::array<std::string_view, Count>& keys) {
+    for (std::string_view candidate : keys)
+        if (key.size() == candidate.size() && StartsWithIgnoringCase(key, candidate))
+            return true;
+    return false;
+}
+
 // The keys whose value is a password in the query of a URL (jdbc:...?user=app&password=...).
 constexpr std::array<std::string_view, 3> QueryPasswordKeys = {"password", "passwd", "pwd"};
 
@@ -175,11 +184,7 @@ void FindQueryPasswords(std::string_view text, std::vector<TTextRange>& found) {
             --keyBegin;
         if (keyBegin == 0 || (text[keyBegin - 1] != '?' && text[keyBegin - 1] != '&'))
             continue;
-        const std::string_view key = text.substr(keyBegin, equals - keyBegin);
-        const bool isPassword =
-            std::any_of(QueryPasswordKeys.begin(), QueryPasswordKeys.end(), [key](auto name) {
-                return key.size() == name.size() && StartsWithIgnoringCase(key, name);
-            });
+        const bool isPassword = IsOneOf(text.substr(keyBegin, equals - keyBegin), QueryPasswordKeys);
         std::size_t valueEnd = equals + 1;
         while (valueEnd < text.size() && text[valueEnd] != '&' && text[valueEnd] != '#' &&
                !EndsUrlText(text[valueEnd]))
@@ -215,13 +220,6 @@ void FindPrivateKeyBlocks(std::string_view text, std::vector<TTextRange>& found)
 constexpr std::array<std::string_view, 5> ConnectionStringKeys = {"password", "pwd", "passwd", "accountkey",
                                                                   "sharedaccesskey"};
 
-bool IsConnectionStringKey(std::string_view key) {
-    for (std::string_view candidate : ConnectionStringKeys)
-        if (key.size() == candidate.size() && StartsWithIgnoringCase(key, candidate))
-            return true;
-    return false;
-}
-
 // The first byte at or after `at` that is no blank.
 std::size_t SkipBlanks(std::string_view text, std::size_t at) {
     return RunEnd(text, at, IsBlank);
@@ -240,7 +238,7 @@ void FindConnectionStringPasswords(std::string_view text, std::vector<TTextRange
             --keyBegin;
         if (keyBegin > 0 && (IsDigit(text[keyBegin - 1]) || text[keyBegin - 1] == '_'))
             continue;
-        if (!IsConnectionStringKey(text.substr(keyBegin, keyEnd - keyBegin)))
+        if (!IsOneOf(text.substr(keyBegin, keyEnd - keyBegin), ConnectionStringKeys))
             continue;
         std::size_t before = keyBegin;
         while (before > 0 && IsBlank(text[before - 1]))
