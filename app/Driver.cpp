@@ -46,10 +46,10 @@ std::uint32_t Failed(TConsole& console, const std::string& prefix, const Excepti
     return exitCode;
 }
 
-// The run after the usage check: its exit code. The engine and the console are destroyed as this
-// returns, before Os::ExitProcess, which runs no destructors.
-std::uint32_t Run(const std::vector<std::string>& arguments, const Os::Services& services,
-                  const TDateLocaleSettings& dateSettings) {
+} // namespace
+
+std::uint32_t RunToExitCode(const std::vector<std::string>& arguments, const Os::Services& services,
+                            const TDateLocaleSettings& dateSettings) {
     const TConfiguration flags = ReadRunFlags(arguments);
     TConsole console(services.console, flags.Quiet);
     TTemplateEngine engine(flags.Engine, console,
@@ -75,8 +75,6 @@ std::uint32_t Run(const std::vector<std::string>& arguments, const Os::Services&
     return 0;
 }
 
-} // namespace
-
 void RunFillvar(const Os::Services& services, const TDateLocaleSettings& dateSettings) {
     const std::vector<std::string> arguments = ProgramArguments();
     if (arguments.empty()) {
@@ -87,7 +85,7 @@ void RunFillvar(const Os::Services& services, const TDateLocaleSettings& dateSet
         show(services.console);
         Os::ExitProcess(0);
     }
-    Os::ExitProcess(Run(arguments, services, dateSettings));
+    Os::ExitProcess(RunToExitCode(arguments, services, dateSettings));
 }
 
 void EndWithUncaughtException(const Os::ConsoleService& console, const char* className, const char* message) {

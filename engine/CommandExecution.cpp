@@ -1,14 +1,19 @@
 // Running the expanded "-C" command line as a child process.
 #include "engine/UTTemplateEngine.h"
 #include "os/OsServices.h"
+#include "os/Services.h"
 #include "util/Console.h"
 #include "util/Exceptions.h"
 
 namespace {
 // Gives the child's handles back on every path, a failed console write included.
 struct StartedChild {
+    explicit StartedChild(const Os::ProcessService& processes) : processes(processes) {}
+    StartedChild(const StartedChild&) = delete;
+    StartedChild& operator=(const StartedChild&) = delete;
+    ~StartedChild() { processes.CloseChildProcess(child); }
+    const Os::ProcessService& processes;
     Os::ChildProcess child;
-    ~StartedChild() { Os::CloseChildProcess(child); }
 };
 
 // A failure with the child: `action` "<template>", then the system's code and text on a line of their own.
@@ -32,12 +37,12 @@ std::uint32_t TTemplateEngine::ExecuteCommand(const std::string& commandTemplate
     }
     findings.ReportIfAny(RunConsole); // -strict: the lines above show what would have run; nothing starts
     RunConsole.WriteProgressLine("Creating child process \"" + commandTemplate + "\"");
-    StartedChild started;
-    if (const Os::ErrorCode code = Os::StartChildProcess(expanded, started.child); code != 0)
+    StartedChild started(System.process);
+    if (const Os::ErrorCode code = System.process.StartChildProcess(expanded, started.child); code != 0)
         throw Exception(ProcessMessage("Cannot create process for", commandTemplate, code));
     RunConsole.WriteProgressLine("Waiting for child process to finish...");
     std::uint32_t exitCode = 0;
-    if (const Os::ErrorCode code = Os::WaitForChildProcess(started.child, exitCode); code != 0)
+    if (const Os::ErrorCode code = System.process.WaitForChildProcess(started.child, exitCode); code != 0)
         throw Exception(ProcessMessage("Cannot wait for child process", commandTemplate, code));
     RunConsole.WriteProgressLine("Exit code of child process is " + std::to_string(exitCode) +
                                  ". Closing handles...");

@@ -1,6 +1,7 @@
 // %NAME% expansion over any text: it never reads or writes out of bounds, keeps to its 16383-character
 // limit, and leaves text without "%" unchanged.
 #include "os/OsServices.h"
+#include "os/Services.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -17,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)prepared;
     const std::string text(reinterpret_cast<const char*>(data), size);
     std::string result;
-    if (Os::ExpandEnvironmentStrings(text, result)) {
+    if (Os::RealEnvironment().ExpandEnvironmentStrings(text, result)) {
         if (result.size() > 16383)
             std::abort();
         if (text.find('%') == std::string::npos && result != text)

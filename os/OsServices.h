@@ -1,12 +1,12 @@
-// The operating-system services Fillvar relies on. The build picks one platform's implementation (the
-// files of os/posix or os/win32); nothing here names a platform type. The os/ folder is the bottom
-// layer: it includes nothing from the folders above it.
+// What the operating system gives Fillvar without reading or writing anything a user can see: error
+// texts, the program's arguments, key folding, the clock and the locale, and the start and end of the
+// process. Files, the environment, the console streams and child processes are services (os/Services.h).
+// The build picks one platform's implementation (the files of os/posix or os/win32); nothing here names
+// a platform type. The os/ folder is the bottom layer: it includes nothing from the folders above it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,7 +28,7 @@ std::string ErrorText(ErrorCode code);
 std::string ErrorTextLine(ErrorCode code);
 
 // Readies this process for the run, first thing in main: whatever the platform needs of the arguments,
-// the locale, the console streams and the signals. It starts no process; StartChildProcess does.
+// the locale, the console streams and the signals. It starts no process; the process service does.
 void PrepareProcess(int argc, char** argv);
 
 // Number of program arguments after argument 0.
@@ -39,58 +39,6 @@ std::string ArgumentText(int index);
 // True where "/?" is how a user asks a program for help (Windows); elsewhere it is a file name.
 bool HelpBySlashQuestion();
 
-// True when the name denotes an existing file that is not a directory.
-bool IsExistingFile(const std::string& name);
-
-// The absolute form of a name for messages; empty when it cannot be formed (an empty name).
-std::string AbsoluteName(const std::string& name);
-
-// True when the name denotes a regular file, which gives the same bytes when it is read again.
-bool IsRegularFile(const std::string& name);
-
-// Reads the file from its start, handing each piece read to `onPiece` until the end or until it
-// returns false. Returns 0 or the error code of the failed open or read.
-ErrorCode ReadFileInPieces(const std::string& name, const std::function<bool(std::string_view)>& onPiece);
-// Reads standard input from where it stands, as ReadFileInPieces reads a file; it stays open.
-ErrorCode ReadStandardInputInPieces(const std::function<bool(std::string_view)>& onPiece);
-
-// An output file being written. Where the bytes go until it is committed (a temporary file beside the
-// target, a spool held apart from it, or the target itself when that is a stream or device) is the
-// business of whoever created it, kept in a state of its own kind; destroying that state discards what
-// was not committed.
-struct OutputFileState {
-    virtual ~OutputFileState() = default;
-};
-struct OutputFile {
-    OutputFile() = default;
-    OutputFile(const OutputFile&) = delete;
-    OutputFile& operator=(const OutputFile&) = delete;
-    std::unique_ptr<OutputFileState> state; // set by CreateOutputFile, failed or not
-};
-// Why an output file could not be finished: the error code, and whether writing the bytes failed (as
-// opposed to putting the file in place).
-struct OutputFailure {
-    ErrorCode code = 0;
-    bool inWriting = false;
-};
-// Opens an output file for `name` in a new `file`. `source` names the file the output is made from,
-// which may still be open for reading ("" for none, "-" for standard input): when `name` leads to that
-// same file (by any name, link or stream), nothing reaches it before the commit, which comes once the
-// source is read and closed. Returns 0, or the error code of the failure; the target is untouched.
-ErrorCode CreateOutputFile(const std::string& name, const std::string& source, OutputFile& file);
-// Opens standard output as an output file in a new `file`: written where it stands, never truncated,
-// left open when done; held until the commit when it is `source`'s own file, as above. Returns 0, or
-// the error code when it cannot be written.
-ErrorCode CreateStandardOutputFile(const std::string& source, OutputFile& file);
-// Appends bytes. Returns 0, or the error code when fewer bytes could be written.
-ErrorCode WriteOutputFile(OutputFile& file, std::string_view data);
-// Puts what was written in place of the target, all at once or not at all as far as write failures
-// go. Gives the failure, if any; DiscardOutputFile then removes what was written.
-OutputFailure CommitOutputFile(OutputFile& file);
-// Removes a temporary file and lets go of the target, which stays as it was. Safe to call twice, and
-// on a file never created.
-void DiscardOutputFile(OutputFile& file);
-
 // Asks the system to provide the memory of [begin, begin + size), about to be written, at once: many
 // pages then cost one call instead of a fault each. Only a hint; nothing depends on it.
 void PrefaultMemory(void* begin, std::size_t size);
@@ -98,33 +46,6 @@ void PrefaultMemory(void* begin, std::size_t size);
 // A form of the key that is equal for two keys exactly when they are the same key: equal without
 // regard to letter case, by the user's locale.
 std::string FoldedKey(std::string_view key);
-
-// Writes the bytes to standard output / standard error. Returns 0, or the error code when they cannot
-// all be written.
-ErrorCode WriteStandardOutput(std::string_view bytes);
-ErrorCode WriteStandardError(std::string_view bytes);
-
-// Every NAME=VALUE entry of the process environment, in the environment's order.
-std::vector<std::string> EnvironmentEntries();
-// The value of one environment variable; "" when it is not set.
-std::string EnvironmentVariable(const std::string& name);
-// Replaces %NAME% references to defined variables; false (and `result` undefined) when the text or its
-// expansion is longer than 16383 characters.
-bool ExpandEnvironmentStrings(std::string_view text, std::string& result);
-
-// A started child process; what the numbers hold is the platform's business.
-struct ChildProcess {
-    std::intptr_t process = 0;
-    std::intptr_t thread = 0;
-};
-// Starts the command line as a child process in Fillvar's environment and directory.
-// Returns 0, or the error code of the failed start.
-ErrorCode StartChildProcess(const std::string& commandLine, ChildProcess& child);
-// Waits without a time limit for the child to end and gives its exit code. Returns 0, or the error
-// code of a failed wait (then `exitCode` is not set).
-ErrorCode WaitForChildProcess(const ChildProcess& child, std::uint32_t& exitCode);
-// Gives back what the platform holds for the child.
-void CloseChildProcess(ChildProcess& child);
 
 // The local date and time of day, to the millisecond, as the system clock shows them now.
 struct LocalTime {

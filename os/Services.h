@@ -1,47 +1,94 @@
-// The operating-system services the core reaches only through these interfaces, handed down from main,
-// so that a test can stand in for files, the environment and the console streams. The real ones call
-// the platform functions of os/OsServices.h.
+// The operating-system services that read or write what a user sees: files, the environment, the
+// console streams and child processes. The core reaches them only through these interfaces, handed
+// down from main, so that a test can stand in for any of them. Each platform implements them directly
+// (os/posix, os/win32).
 #pragma once
 
 #include "os/OsServices.h"
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace Os {
 
-// Files as the core reads and writes them; each call does what the OsServices.h function of its name
-// does. An OutputFile is written, committed and discarded only by the service that created it.
+// An output file being written. Where the bytes go until it is committed (a temporary file beside the
+// target, a spool held apart from it, or the target itself when that is a stream or device) is the
+// business of whoever created it, kept in a state of its own kind; destroying that state discards what
+// was not committed.
+struct OutputFileState {
+    virtual ~OutputFileState() = default;
+};
+struct OutputFile {
+    OutputFile() = default;
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+    std::unique_ptr<OutputFileState> state; // set by CreateOutputFile, failed or not
+};
+// Why an output file could not be finished: the error code, and whether writing the bytes failed (as
+// opposed to putting the file in place).
+struct OutputFailure {
+    ErrorCode code = 0;
+    bool inWriting = false;
+};
+
+// Files as the core reads and writes them. An OutputFile is written, committed and discarded only by
+// the service that created it.
 class FileService {
 public:
     virtual ~FileService() = default;
+    // True when the name denotes an existing file that is not a directory.
     virtual bool IsExistingFile(const std::string& name) const = 0;
+    // True when the name denotes a regular file, which gives the same bytes when it is read again.
     virtual bool IsRegularFile(const std::string& name) const = 0;
+    // The absolute form of a name for messages; empty when it cannot be formed (an empty name).
     virtual std::string AbsoluteName(const std::string& name) const = 0;
+    // Reads the file from its start, handing each piece read to `onPiece` until the end or until it
+    // returns false. Returns 0 or the error code of the failed open or read.
     virtual ErrorCode ReadFileInPieces(const std::string& name,
                                        const std::function<bool(std::string_view)>& onPiece) const = 0;
+    // Reads standard input from where it stands, as ReadFileInPieces reads a file; it stays open.
     virtual ErrorCode
     ReadStandardInputInPieces(const std::function<bool(std::string_view)>& onPiece) const = 0;
+    // Opens an output file for `name` in a new `file`. `source` names the file the output is made from,
+    // which may still be open for reading ("" for none, "-" for standard input): when `name` leads to
+    // that same file (by any name, link or stream), nothing reaches it before the commit, which comes
+    // once the source is read and closed. Returns 0, or the error code of the failure; the target is
+    // untouched.
     virtual ErrorCode CreateOutputFile(const std::string& name, const std::string& source,
                                        OutputFile& file) const = 0;
+    // Opens standard output as an output file in a new `file`: written where it stands, never
+    // truncated, left open when done; held until the commit when it is `source`'s own file, as above.
+    // Returns 0, or the error code when it cannot be written.
     virtual ErrorCode CreateStandardOutputFile(const std::string& source, OutputFile& file) const = 0;
+    // Appends bytes. Returns 0, or the error code when fewer bytes could be written.
     virtual ErrorCode WriteOutputFile(OutputFile& file, std::string_view data) const = 0;
+    // Puts what was written in place of the target, all at once or not at all as far as write failures
+    // go. Gives the failure, if any; DiscardOutputFile then removes what was written.
     virtual OutputFailure CommitOutputFile(OutputFile& file) const = 0;
+    // Removes a temporary file and lets go of the target, which stays as it was. Safe to call twice,
+    // and on a file never created.
     virtual void DiscardOutputFile(OutputFile& file) const = 0;
 };
 
-// The process environment, as the OsServices.h functions of the same names read it.
+// The process environment.
 class EnvironmentService {
 public:
     virtual ~EnvironmentService() = default;
+    // Every NAME=VALUE entry of the process environment, in the environment's order.
     virtual std::vector<std::string> EnvironmentEntries() const = 0;
+    // The value of one environment variable; "" when it is not set.
     virtual std::string EnvironmentVariable(const std::string& name) const = 0;
+    // Replaces %NAME% references to defined variables; false (and `result` undefined) when the text or
+    // its expansion is longer than 16383 characters.
     virtual bool ExpandEnvironmentStrings(std::string_view text, std::string& result) const = 0;
 };
 
-// Standard output and standard error. Each call gives 0, or the error code of a write that failed.
+// Standard output and standard error. Each call writes all the bytes and gives 0, or the error code of
+// a write that failed.
 class ConsoleService {
 public:
     virtual ~ConsoleService() = default;
@@ -49,17 +96,40 @@ public:
     virtual ErrorCode WriteStandardError(std::string_view bytes) const = 0;
 };
 
+// A started child process; what the numbers hold is the business of the service that started it.
+struct ChildProcess {
+    std::intptr_t process = 0;
+    std::intptr_t thread = 0;
+};
+
+// Child processes, as "-C" runs one.
+class ProcessService {
+public:
+    virtual ~ProcessService() = default;
+    // Starts the command line as a child process in Fillvar's environment and directory. Returns 0, or
+    // the error code of the failed start.
+    virtual ErrorCode StartChildProcess(const std::string& commandLine, ChildProcess& child) const = 0;
+    // Waits without a time limit for the child to end and gives its exit code. Returns 0, or the error
+    // code of a failed wait (then `exitCode` is not set).
+    virtual ErrorCode WaitForChildProcess(const ChildProcess& child, std::uint32_t& exitCode) const = 0;
+    // Gives back what is held for the child; also after a failed start or wait.
+    virtual void CloseChildProcess(ChildProcess& child) const = 0;
+};
+
 // The services of one run, as main hands them down.
 struct Services {
     const FileService& files;
     const EnvironmentService& environment;
     const ConsoleService& console;
+    const ProcessService& process;
 };
 
-// The services of the running process: the platform's own.
+// The services of the running process, the platform's own. Each object holds nothing of a run, so one
+// of each serves the whole process.
 const FileService& RealFiles();
 const EnvironmentService& RealEnvironment();
 const ConsoleService& RealConsole();
+const ProcessService& RealProcesses();
 Services RealServices();
 
 } // namespace Os

@@ -13,7 +13,7 @@ class TConsole {
 public:
     // Lines go to `streams`; a stream that cannot be written raises EInOutError ("I/O error writing to
     // standard output: <system text>"). A quiet console ("-quiet") leaves out the progress lines.
-    explicit TConsole(const Os::ConsoleService& streams = Os::RealConsole(), bool quiet = false)
+    explicit TConsole(const Os::ConsoleService& streams, bool quiet = false)
         : Streams(streams), Quiet(quiet) {}
 
     // The secret values to hide. A line is masked when it goes out, with every value known by then.

@@ -1,6 +1,7 @@
-// Child processes on POSIX: the command line split by Fillvar's own rules and started without a shell.
+// The process service on POSIX: the command line split by Fillvar's own rules and started without a
+// shell.
 #include "os/CommandLine.h"
-#include "os/OsServices.h"
+#include "os/Services.h"
 #include "os/posix/SignalsPosix.h"
 
 #include <cerrno>
@@ -35,58 +36,70 @@ std::uint32_t ExitCodeOf(int status) {
 
 namespace Os {
 
-ErrorCode StartChildProcess(const std::string& commandLine, ChildProcess& child) {
-    std::vector<std::string> arguments = SplitCommandLine(commandLine.c_str());
-    if (arguments.empty() || arguments.front().empty())
-        return ENOENT;
-    std::vector<char*> argv;
-    for (std::string& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
+namespace {
 
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    PosixSignals::BeginChildWait(defaults);
-    // Held back until the child is known, so a SIGTERM now reaches the child, not Fillvar alone.
-    PosixSignals::HeldSignals held;
-    SpawnAttributes attributes(defaults, held.Before());
-    pid_t pid = 0;
-    const int failure = posix_spawnp(&pid, argv[0], nullptr, &attributes.value, argv.data(), environ);
-    if (failure != 0) {
-        PosixSignals::EndChildWait();
-        return static_cast<ErrorCode>(failure);
-    }
-    PosixSignals::ChildStarted(pid);
-    child.process = pid;
-    return 0;
-}
+class RealProcessService final : public ProcessService {
+public:
+    ErrorCode StartChildProcess(const std::string& commandLine, ChildProcess& child) const override {
+        std::vector<std::string> arguments = SplitCommandLine(commandLine.c_str());
+        if (arguments.empty() || arguments.front().empty())
+            return ENOENT;
+        std::vector<char*> argv;
+        for (std::string& argument : arguments)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
 
-ErrorCode WaitForChildProcess(const ChildProcess& child, std::uint32_t& exitCode) {
-    const auto pid = static_cast<pid_t>(child.process);
-    // The child is left unreaped until signals no longer go to it, so its number cannot have passed
-    // to another process in between.
-    siginfo_t ended{};
-    while (waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOWAIT) != 0) {
-        if (errno != EINTR) {
-            const auto code = static_cast<ErrorCode>(errno);
+        sigset_t defaults;
+        sigemptyset(&defaults);
+        PosixSignals::BeginChildWait(defaults);
+        // Held back until the child is known, so a SIGTERM now reaches the child, not Fillvar alone.
+        PosixSignals::HeldSignals held;
+        SpawnAttributes attributes(defaults, held.Before());
+        pid_t pid = 0;
+        const int failure = posix_spawnp(&pid, argv[0], nullptr, &attributes.value, argv.data(), environ);
+        if (failure != 0) {
             PosixSignals::EndChildWait();
-            return code;
+            return static_cast<ErrorCode>(failure);
         }
+        PosixSignals::ChildStarted(pid);
+        child.process = pid;
+        return 0;
     }
-    if (ended.si_code == CLD_KILLED || ended.si_code == CLD_DUMPED)
-        PosixSignals::ChildEndedBy(ended.si_status);
-    PosixSignals::EndChildWait();
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0)
-        if (errno != EINTR)
-            return static_cast<ErrorCode>(errno);
-    exitCode = ExitCodeOf(status);
-    return 0;
-}
 
-void CloseChildProcess(ChildProcess& child) {
-    PosixSignals::EndChildWait();
-    child = ChildProcess{};
+    ErrorCode WaitForChildProcess(const ChildProcess& child, std::uint32_t& exitCode) const override {
+        const auto pid = static_cast<pid_t>(child.process);
+        // The child is left unreaped until signals no longer go to it, so its number cannot have passed
+        // to another process in between.
+        siginfo_t ended{};
+        while (waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOWAIT) != 0) {
+            if (errno != EINTR) {
+                const auto code = static_cast<ErrorCode>(errno);
+                PosixSignals::EndChildWait();
+                return code;
+            }
+        }
+        if (ended.si_code == CLD_KILLED || ended.si_code == CLD_DUMPED)
+            PosixSignals::ChildEndedBy(ended.si_status);
+        PosixSignals::EndChildWait();
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0)
+            if (errno != EINTR)
+                return static_cast<ErrorCode>(errno);
+        exitCode = ExitCodeOf(status);
+        return 0;
+    }
+
+    void CloseChildProcess(ChildProcess& child) const override {
+        PosixSignals::EndChildWait();
+        child = ChildProcess{};
+    }
+};
+
+} // namespace
+
+const ProcessService& RealProcesses() {
+    static const RealProcessService processes;
+    return processes;
 }
 
 } // namespace Os

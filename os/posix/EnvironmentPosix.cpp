@@ -1,5 +1,5 @@
 // The environment on POSIX: `environ`, and %NAME% references expanded the way Windows expands them.
-#include "os/OsServices.h"
+#include "os/Services.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -66,43 +66,55 @@ const char* FindVariable(std::string_view name) {
 
 namespace Os {
 
-std::vector<std::string> EnvironmentEntries() {
-    std::vector<std::string> entries;
-    for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry)
-        entries.emplace_back(*entry);
-    return entries;
-}
+namespace {
 
-std::string EnvironmentVariable(const std::string& name) {
-    const char* value = std::getenv(name.c_str());
-    return value == nullptr ? std::string() : std::string(value);
-}
-
-bool ExpandEnvironmentStrings(std::string_view text, std::string& result) {
-    if (text.size() > MaxExpansionLength)
-        return false;
-    result.clear();
-    std::size_t at = 0;
-    while (at < text.size()) {
-        const std::size_t open = text.find('%', at);
-        const std::size_t close = open == std::string_view::npos ? open : text.find('%', open + 1);
-        if (close == std::string_view::npos) {
-            result.append(text.substr(at));
-            break;
-        }
-        result.append(text.substr(at, open - at));
-        if (const char* value = FindVariable(text.substr(open + 1, close - open - 1))) {
-            result.append(value);
-            at = close + 1;
-        } else {
-            // Not a reference: keep "%NAME" and let the closing "%" open the next one.
-            result.append(text.substr(open, close - open));
-            at = close;
-        }
-        if (result.size() > MaxExpansionLength)
-            return false;
+class RealEnvironmentService final : public EnvironmentService {
+public:
+    std::vector<std::string> EnvironmentEntries() const override {
+        std::vector<std::string> entries;
+        for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry)
+            entries.emplace_back(*entry);
+        return entries;
     }
-    return result.size() <= MaxExpansionLength;
+
+    std::string EnvironmentVariable(const std::string& name) const override {
+        const char* value = std::getenv(name.c_str());
+        return value == nullptr ? std::string() : std::string(value);
+    }
+
+    bool ExpandEnvironmentStrings(std::string_view text, std::string& result) const override {
+        if (text.size() > MaxExpansionLength)
+            return false;
+        result.clear();
+        std::size_t at = 0;
+        while (at < text.size()) {
+            const std::size_t open = text.find('%', at);
+            const std::size_t close = open == std::string_view::npos ? open : text.find('%', open + 1);
+            if (close == std::string_view::npos) {
+                result.append(text.substr(at));
+                break;
+            }
+            result.append(text.substr(at, open - at));
+            if (const char* value = FindVariable(text.substr(open + 1, close - open - 1))) {
+                result.append(value);
+                at = close + 1;
+            } else {
+                // Not a reference: keep "%NAME" and let the closing "%" open the next one.
+                result.append(text.substr(open, close - open));
+                at = close;
+            }
+            if (result.size() > MaxExpansionLength)
+                return false;
+        }
+        return result.size() <= MaxExpansionLength;
+    }
+};
+
+} // namespace
+
+const EnvironmentService& RealEnvironment() {
+    static const RealEnvironmentService environment;
+    return environment;
 }
 
 } // namespace Os

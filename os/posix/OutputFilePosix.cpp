@@ -10,8 +10,8 @@
 //   keeps its names), is written in place when the whole output is ready, under a lock, after the
 //   file-size limit, the room (also for copy on write) and the reservation were checked, so a failure
 //   leaves it as it was. No named temporary file is made where it could not be removed again.
-#include "os/OsServices.h"
 #include "os/posix/FileIdentityPosix.h"
+#include "os/posix/FilesPosix.h"
 #include "os/posix/OutputPlacePosix.h"
 #include "os/posix/SignalsPosix.h"
 #include "os/posix/UniqueFd.h"

@@ -1,7 +1,6 @@
-// The process on POSIX: arguments as the platform hands them, console streams, exit.
+// The process on POSIX: arguments as the platform hands them, and the exit.
 #include "os/OsServices.h"
 #include "os/posix/SignalsPosix.h"
-#include "os/posix/WriteAllPosix.h"
 
 #include <clocale>
 #include <cstdio>
@@ -62,14 +61,6 @@ std::string ArgumentText(int index) {
 
 bool HelpBySlashQuestion() {
     return false;
-}
-
-ErrorCode WriteStandardOutput(std::string_view bytes) {
-    return WriteAll(STDOUT_FILENO, bytes);
-}
-
-ErrorCode WriteStandardError(std::string_view bytes) {
-    return WriteAll(STDERR_FILENO, bytes);
 }
 
 void ExitProcess(std::uint32_t code) {

@@ -1,5 +1,6 @@
-// Child processes on Windows: the whole expanded line handed to CreateProcessA, which finds the program.
-#include "os/OsServices.h"
+// The process service on Windows: the whole expanded line handed to CreateProcessA, which finds the
+// program.
+#include "os/Services.h"
 
 #include <windows.h>
 
@@ -11,39 +12,51 @@ HANDLE AsHandle(std::intptr_t value) {
 
 namespace Os {
 
-ErrorCode StartChildProcess(const std::string& commandLine, ChildProcess& child) {
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION information{};
-    // CreateProcessA may write into the command line, so it gets a copy of its own.
-    std::string line = commandLine;
-    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, NORMAL_PRIORITY_CLASS, nullptr,
-                        nullptr, &startup, &information)) {
-        const DWORD code = GetLastError();
-        return code != 0 ? code : ERROR_GEN_FAILURE; // a failure must never read as a start
-    }
-    child.process = reinterpret_cast<std::intptr_t>(information.hProcess);
-    child.thread = reinterpret_cast<std::intptr_t>(information.hThread);
-    return 0;
-}
+namespace {
 
-ErrorCode WaitForChildProcess(const ChildProcess& child, std::uint32_t& exitCode) {
-    DWORD code = 0;
-    if (WaitForSingleObject(AsHandle(child.process), INFINITE) == WAIT_FAILED ||
-        !GetExitCodeProcess(AsHandle(child.process), &code)) {
-        const DWORD error = GetLastError();
-        return error != 0 ? error : ERROR_GEN_FAILURE; // a failure must never read as an exit code
+class RealProcessService final : public ProcessService {
+public:
+    ErrorCode StartChildProcess(const std::string& commandLine, ChildProcess& child) const override {
+        STARTUPINFOA startup{};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION information{};
+        // CreateProcessA may write into the command line, so it gets a copy of its own.
+        std::string line = commandLine;
+        if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, NORMAL_PRIORITY_CLASS, nullptr,
+                            nullptr, &startup, &information)) {
+            const DWORD code = GetLastError();
+            return code != 0 ? code : ERROR_GEN_FAILURE; // a failure must never read as a start
+        }
+        child.process = reinterpret_cast<std::intptr_t>(information.hProcess);
+        child.thread = reinterpret_cast<std::intptr_t>(information.hThread);
+        return 0;
     }
-    exitCode = code;
-    return 0;
-}
 
-void CloseChildProcess(ChildProcess& child) {
-    if (child.thread != 0)
-        CloseHandle(AsHandle(child.thread));
-    if (child.process != 0)
-        CloseHandle(AsHandle(child.process));
-    child = ChildProcess{};
+    ErrorCode WaitForChildProcess(const ChildProcess& child, std::uint32_t& exitCode) const override {
+        DWORD code = 0;
+        if (WaitForSingleObject(AsHandle(child.process), INFINITE) == WAIT_FAILED ||
+            !GetExitCodeProcess(AsHandle(child.process), &code)) {
+            const DWORD error = GetLastError();
+            return error != 0 ? error : ERROR_GEN_FAILURE; // a failure must never read as an exit code
+        }
+        exitCode = code;
+        return 0;
+    }
+
+    void CloseChildProcess(ChildProcess& child) const override {
+        if (child.thread != 0)
+            CloseHandle(AsHandle(child.thread));
+        if (child.process != 0)
+            CloseHandle(AsHandle(child.process));
+        child = ChildProcess{};
+    }
+};
+
+} // namespace
+
+const ProcessService& RealProcesses() {
+    static const RealProcessService processes;
+    return processes;
 }
 
 } // namespace Os

@@ -4,7 +4,7 @@
 // whole output is ready and its size has been reserved, so a full disk leaves it as it was; when it is
 // the template's own file, it is opened only then too, since Windows checks sharing per file and the
 // template is still open. Targets that are not disk files (devices such as CON or NUL) are written directly.
-#include "os/OsServices.h"
+#include "os/win32/FilesWin32.h"
 #include "os/win32/WriteAllWin32.h"
 
 #include <windows.h>

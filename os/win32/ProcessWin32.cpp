@@ -1,7 +1,6 @@
-// The process on Windows: the raw command line split by Fillvar's own rules, console streams, exit.
+// The process on Windows: the raw command line split by Fillvar's own rules, and the exit.
 #include "os/CommandLine.h"
 #include "os/OsServices.h"
-#include "os/win32/WriteAllWin32.h"
 
 #include <cstdio>
 #include <fcntl.h>
@@ -20,18 +19,6 @@ std::string ExecutablePath() {
     char path[261];
     const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
     return std::string(path, length < sizeof path ? length : sizeof path - 1);
-}
-
-Os::ErrorCode WriteStandardStream(DWORD standardHandle, std::string_view bytes) {
-    if (bytes.empty())
-        return 0;
-    const HANDLE stream = GetStdHandle(standardHandle);
-    if (stream == nullptr || stream == INVALID_HANDLE_VALUE) {
-        // A failure the system gave no code for must still read as one.
-        const DWORD code = GetLastError();
-        return code != 0 ? code : ERROR_WRITE_FAULT;
-    }
-    return WriteAll(stream, bytes);
 }
 
 } // namespace
@@ -56,14 +43,6 @@ std::string ArgumentText(int index) {
 
 bool HelpBySlashQuestion() {
     return true;
-}
-
-ErrorCode WriteStandardOutput(std::string_view bytes) {
-    return WriteStandardStream(STD_OUTPUT_HANDLE, bytes);
-}
-
-ErrorCode WriteStandardError(std::string_view bytes) {
-    return WriteStandardStream(STD_ERROR_HANDLE, bytes);
 }
 
 void ExitProcess(std::uint32_t code) {

@@ -1,6 +1,7 @@
 // The child-process service on POSIX: a wait that cannot be made is reported, never turned into an
 // exit code.
 #include "os/OsServices.h"
+#include "os/Services.h"
 
 #include <cerrno>
 #include <csignal>
@@ -18,11 +19,12 @@ struct ChildrenReapedBySystem {
 // Starts the command, waits for it and gives the wait's result and the exit code it left.
 std::pair<Os::ErrorCode, std::uint32_t> RunChild(const std::string& command) {
     Os::ChildProcess child;
-    const Os::ErrorCode started = Os::StartChildProcess(command, child);
+    const Os::ErrorCode started = Os::RealProcesses().StartChildProcess(command, child);
     EXPECT_EQ(started, 0u) << command;
     std::uint32_t exitCode = 12345;
-    const Os::ErrorCode waited = started == 0 ? Os::WaitForChildProcess(child, exitCode) : started;
-    Os::CloseChildProcess(child);
+    const Os::ErrorCode waited =
+        started == 0 ? Os::RealProcesses().WaitForChildProcess(child, exitCode) : started;
+    Os::RealProcesses().CloseChildProcess(child);
     return {waited, exitCode};
 }
 } // namespace

@@ -5,7 +5,7 @@
 #include <string>
 
 TEST(Console, HeldLinesGoOutInOrderWithSecretsLearnedLater) {
-    TConsole console;
+    TConsole console(Os::RealConsole());
     console.HoldLines();
     const std::string longLine(1536 * 1024, 'x'); // more than a piece of the held lines
     testing::internal::CaptureStdout();
@@ -24,7 +24,7 @@ TEST(Console, HeldLinesGoOutInOrderWithSecretsLearnedLater) {
 }
 
 TEST(Console, AnErrorLineComesAfterTheHeldLines) {
-    TConsole console;
+    TConsole console(Os::RealConsole());
     console.Secrets().Add("hunter22");
     console.HoldLines();
     testing::internal::CaptureStdout();

@@ -1,5 +1,5 @@
-// Files, environment and console streams held in memory, with failures a test scripts, so the core's
-// failure paths can be driven without a disk that fails on cue.
+// Files, environment, console streams and child processes held in memory, with failures a test scripts,
+// so the core's failure paths can be driven without a disk or a system that fails on cue.
 #pragma once
 
 #include "os/Services.h"
@@ -188,10 +188,49 @@ private:
     }
 };
 
+// Children that are never run: a start records the command line and gives `startFailure`; a wait gives
+// `waitFailure`, or else `exitCode` as the child's. A wait on a child that was never started counts as a
+// misuse.
+class FakeProcesses final : public Os::ProcessService {
+public:
+    Os::ErrorCode startFailure = 0;
+    Os::ErrorCode waitFailure = 0;
+    std::uint32_t exitCode = 0;
+
+    mutable std::vector<std::string> started; // every command line a start was asked for, in order
+    mutable std::size_t waits = 0;
+    mutable std::size_t liveChildren = 0; // started and not yet closed
+    mutable std::size_t misuses = 0;
+
+    Os::ErrorCode StartChildProcess(const std::string& commandLine, Os::ChildProcess& child) const override {
+        started.push_back(commandLine);
+        if (startFailure != 0)
+            return startFailure;
+        child.process = static_cast<std::intptr_t>(started.size());
+        ++liveChildren;
+        return 0;
+    }
+    Os::ErrorCode WaitForChildProcess(const Os::ChildProcess& child, std::uint32_t& code) const override {
+        ++waits;
+        if (child.process == 0)
+            ++misuses;
+        if (waitFailure != 0)
+            return waitFailure;
+        code = exitCode;
+        return 0;
+    }
+    void CloseChildProcess(Os::ChildProcess& child) const override {
+        if (child.process != 0)
+            --liveChildren;
+        child = Os::ChildProcess{};
+    }
+};
+
 // One of each, handed to the code under test as the real ones are.
 struct FakeServices {
     FakeFiles files;
     FakeEnvironment environment;
     FakeConsole console;
-    Os::Services Services() const { return Os::Services{files, environment, console}; }
+    FakeProcesses processes;
+    Os::Services Services() const { return Os::Services{files, environment, console, processes}; }
 };

@@ -1,6 +1,7 @@
 // The environment through the Win32 calls: %NAME% expansion by the system, its 16383-character limits,
 // and values read whole however long.
 #include "os/OsServices.h"
+#include "os/Services.h"
 
 #include <gtest/gtest.h>
 
@@ -28,31 +29,32 @@ private:
 TEST(EnvironmentWin32, ExpandsDefinedReferencesAndKeepsTheRest) {
     ScopedVariable greeting("FILLVAR_T_GREETING", "hi");
     std::string result;
-    ASSERT_TRUE(Os::ExpandEnvironmentStrings(
+    ASSERT_TRUE(Os::RealEnvironment().ExpandEnvironmentStrings(
         "%FILLVAR_T_GREETING%\\sub %fillvar_t_greeting% %FILLVAR_T_NONE%x 5%", result));
     EXPECT_EQ(result, "hi\\sub hi %FILLVAR_T_NONE%x 5%");
 }
 
 TEST(EnvironmentWin32, FailsRatherThanCutBeyond16383Characters) {
     std::string result;
-    EXPECT_TRUE(Os::ExpandEnvironmentStrings(std::string(16383, 'a'), result));
+    EXPECT_TRUE(Os::RealEnvironment().ExpandEnvironmentStrings(std::string(16383, 'a'), result));
     EXPECT_EQ(result.size(), 16383u);
-    EXPECT_FALSE(Os::ExpandEnvironmentStrings(std::string(16384, 'a'), result));
+    EXPECT_FALSE(Os::RealEnvironment().ExpandEnvironmentStrings(std::string(16384, 'a'), result));
 
     ScopedVariable large("FILLVAR_T_LARGE", std::string(9000, 'b'));
-    EXPECT_TRUE(Os::ExpandEnvironmentStrings("%FILLVAR_T_LARGE%", result));
+    EXPECT_TRUE(Os::RealEnvironment().ExpandEnvironmentStrings("%FILLVAR_T_LARGE%", result));
     EXPECT_EQ(result, std::string(9000, 'b'));
-    EXPECT_FALSE(Os::ExpandEnvironmentStrings("%FILLVAR_T_LARGE%%FILLVAR_T_LARGE%", result));
+    EXPECT_FALSE(
+        Os::RealEnvironment().ExpandEnvironmentStrings("%FILLVAR_T_LARGE%%FILLVAR_T_LARGE%", result));
 }
 
 TEST(EnvironmentWin32, VariablesAreReadWholeAndListedAsEntries) {
     const std::string value(30000, 'v'); // beyond any fixed buffer, within the system's 32767
     ScopedVariable large("FILLVAR_T_LARGE", value);
     ScopedVariable blanks("FILLVAR_T_BLANKS", "  b  ");
-    EXPECT_TRUE(Os::EnvironmentVariable("FILLVAR_T_LARGE") == value);
-    EXPECT_EQ(Os::EnvironmentVariable("fillvar_t_blanks"), "  b  ");
-    EXPECT_EQ(Os::EnvironmentVariable("FILLVAR_T_NONE"), "");
-    const std::vector<std::string> entries = Os::EnvironmentEntries();
+    EXPECT_TRUE(Os::RealEnvironment().EnvironmentVariable("FILLVAR_T_LARGE") == value);
+    EXPECT_EQ(Os::RealEnvironment().EnvironmentVariable("fillvar_t_blanks"), "  b  ");
+    EXPECT_EQ(Os::RealEnvironment().EnvironmentVariable("FILLVAR_T_NONE"), "");
+    const std::vector<std::string> entries = Os::RealEnvironment().EnvironmentEntries();
     EXPECT_NE(std::find(entries.begin(), entries.end(), "FILLVAR_T_LARGE=" + value), entries.end());
     EXPECT_NE(std::find(entries.begin(), entries.end(), "FILLVAR_T_BLANKS=  b  "), entries.end());
 }

@@ -1,6 +1,7 @@
 // Files through the Win32 calls: the error codes and texts the file messages carry, and the sharing
 // modes that keep a file from being read while another process writes it.
 #include "os/OsServices.h"
+#include "os/Services.h"
 #include "util/TextRoutines.h"
 
 #include <gtest/gtest.h>
@@ -41,7 +42,7 @@ protected:
 // The whole file, read in pieces as the loaders read it.
 Os::ErrorCode ReadAll(const std::string& name, std::string& content) {
     content.clear();
-    return Os::ReadFileInPieces(name, [&content](std::string_view piece) {
+    return Os::RealFiles().ReadFileInPieces(name, [&content](std::string_view piece) {
         content.append(piece);
         return true;
     });
@@ -50,10 +51,10 @@ Os::ErrorCode ReadAll(const std::string& name, std::string& content) {
 TEST_F(FilesWin32, ExistenceIsForFilesNotFolders) {
     const std::string file = Write("\\data.txt", "x");
     ASSERT_TRUE(CreateDirectoryA((folder + "\\sub").c_str(), nullptr));
-    EXPECT_TRUE(Os::IsExistingFile(file));
-    EXPECT_FALSE(Os::IsExistingFile(folder + "\\sub"));
-    EXPECT_FALSE(Os::IsExistingFile(folder + "\\missing.txt"));
-    EXPECT_FALSE(Os::IsExistingFile(""));
+    EXPECT_TRUE(Os::RealFiles().IsExistingFile(file));
+    EXPECT_FALSE(Os::RealFiles().IsExistingFile(folder + "\\sub"));
+    EXPECT_FALSE(Os::RealFiles().IsExistingFile(folder + "\\missing.txt"));
+    EXPECT_FALSE(Os::RealFiles().IsExistingFile(""));
 }
 
 TEST_F(FilesWin32, ReadsBytesAsTheyAre) {
@@ -70,25 +71,26 @@ TEST_F(FilesWin32, ReadsInPiecesAndTellsRegularFiles) {
     const std::string path = Write("\\data.txt", bytes);
     std::string joined;
     int pieces = 0;
-    EXPECT_EQ(Os::ReadFileInPieces(path,
-                                   [&](std::string_view piece) {
-                                       joined.append(piece);
-                                       return ++pieces < 100;
-                                   }),
+    EXPECT_EQ(Os::RealFiles().ReadFileInPieces(path,
+                                               [&](std::string_view piece) {
+                                                   joined.append(piece);
+                                                   return ++pieces < 100;
+                                               }),
               0u);
     EXPECT_EQ(joined, bytes);
     EXPECT_GT(pieces, 1);
     pieces = 0;
-    EXPECT_EQ(Os::ReadFileInPieces(path, [&](std::string_view) { return ++pieces < 1; }), 0u);
+    EXPECT_EQ(Os::RealFiles().ReadFileInPieces(path, [&](std::string_view) { return ++pieces < 1; }), 0u);
     EXPECT_EQ(pieces, 1); // a false answer stops the reading
-    EXPECT_EQ(Os::ReadFileInPieces(folder + "\\missing.txt", [](std::string_view) { return true; }),
-              static_cast<Os::ErrorCode>(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(
+        Os::RealFiles().ReadFileInPieces(folder + "\\missing.txt", [](std::string_view) { return true; }),
+        static_cast<Os::ErrorCode>(ERROR_FILE_NOT_FOUND));
 
     ASSERT_TRUE(CreateDirectoryA((folder + "\\sub").c_str(), nullptr));
-    EXPECT_TRUE(Os::IsRegularFile(path));
-    EXPECT_FALSE(Os::IsRegularFile(folder + "\\sub"));
-    EXPECT_FALSE(Os::IsRegularFile(folder + "\\missing.txt"));
-    EXPECT_FALSE(Os::IsRegularFile("NUL"));
+    EXPECT_TRUE(Os::RealFiles().IsRegularFile(path));
+    EXPECT_FALSE(Os::RealFiles().IsRegularFile(folder + "\\sub"));
+    EXPECT_FALSE(Os::RealFiles().IsRegularFile(folder + "\\missing.txt"));
+    EXPECT_FALSE(Os::RealFiles().IsRegularFile("NUL"));
 }
 
 TEST_F(FilesWin32, FailedOpensGiveTheSystemsCodes) {
@@ -121,12 +123,12 @@ TEST_F(FilesWin32, AbsoluteNamesAreFullWindowsPaths) {
     std::string base(current, length);
     if (base.back() != '\\')
         base += '\\';
-    EXPECT_EQ(Os::AbsoluteName("in.txt"), base + "in.txt");
-    EXPECT_EQ(Os::AbsoluteName("a/../b\\.\\c.txt"), base + "b\\c.txt");
-    EXPECT_EQ(Os::AbsoluteName(folder + "\\x.txt"), folder + "\\x.txt");
-    EXPECT_EQ(Os::AbsoluteName(""), "");
+    EXPECT_EQ(Os::RealFiles().AbsoluteName("in.txt"), base + "in.txt");
+    EXPECT_EQ(Os::RealFiles().AbsoluteName("a/../b\\.\\c.txt"), base + "b\\c.txt");
+    EXPECT_EQ(Os::RealFiles().AbsoluteName(folder + "\\x.txt"), folder + "\\x.txt");
+    EXPECT_EQ(Os::RealFiles().AbsoluteName(""), "");
     // An absolute form longer than the 260-character buffer is shown empty.
-    EXPECT_EQ(Os::AbsoluteName(folder + "\\" + std::string(300, 'd') + "\\x.txt"), "");
+    EXPECT_EQ(Os::RealFiles().AbsoluteName(folder + "\\" + std::string(300, 'd') + "\\x.txt"), "");
 }
 
 TEST(ErrorTextsWin32, AreTheSystemsMessages) {

@@ -1,6 +1,7 @@
 // Output files through the Win32 calls: a file with other names is written in place and keeps them,
 // nothing reaches a target before the commit, and a file held open elsewhere is reported as such.
 #include "os/OsServices.h"
+#include "os/Services.h"
 
 #include <gtest/gtest.h>
 
@@ -50,21 +51,21 @@ protected:
     }
     std::string Read(const char* name) {
         std::string content;
-        EXPECT_EQ(Os::ReadFileInPieces(folder + "\\" + name,
-                                       [&content](std::string_view piece) {
-                                           content.append(piece);
-                                           return true;
-                                       }),
+        EXPECT_EQ(Os::RealFiles().ReadFileInPieces(folder + "\\" + name,
+                                                   [&content](std::string_view piece) {
+                                                       content.append(piece);
+                                                       return true;
+                                                   }),
                   0u);
         return content;
     }
     // Writes `content` to `name` and commits it, or, when `commit` is false, gives up before that.
     void Output(const char* name, const std::string& content, bool commit) {
         Os::OutputFile file;
-        ASSERT_EQ(Os::CreateOutputFile(folder + "\\" + name, "", file), 0u);
-        ASSERT_EQ(Os::WriteOutputFile(file, content), 0u);
+        ASSERT_EQ(Os::RealFiles().CreateOutputFile(folder + "\\" + name, "", file), 0u);
+        ASSERT_EQ(Os::RealFiles().WriteOutputFile(file, content), 0u);
         if (commit) {
-            EXPECT_EQ(Os::CommitOutputFile(file).code, 0u);
+            EXPECT_EQ(Os::RealFiles().CommitOutputFile(file).code, 0u);
         }
     }
 };
@@ -105,9 +106,9 @@ TEST_F(OutputFileWin32, AFileHeldOpenElsewhereGivesASharingViolation) {
     Os::OutputFailure failure;
     {
         Os::OutputFile file;
-        ASSERT_EQ(Os::CreateOutputFile(path, "", file), 0u);
-        ASSERT_EQ(Os::WriteOutputFile(file, "new"), 0u);
-        failure = Os::CommitOutputFile(file);
+        ASSERT_EQ(Os::RealFiles().CreateOutputFile(path, "", file), 0u);
+        ASSERT_EQ(Os::RealFiles().WriteOutputFile(file, "new"), 0u);
+        failure = Os::RealFiles().CommitOutputFile(file);
     }
     CloseHandle(other);
     EXPECT_EQ(failure.code, static_cast<Os::ErrorCode>(ERROR_SHARING_VIOLATION));

@@ -1,6 +1,5 @@
-// The real services: each call goes to the platform function of its name. The objects hold nothing, so
-// one of each serves the whole process.
-#include "os/Services.h"
+// The file service of this platform: the file calls of FilesWin32.cpp and OutputFileWin32.cpp.
+#include "os/win32/FilesWin32.h"
 
 namespace Os {
 
@@ -32,46 +31,11 @@ public:
     void DiscardOutputFile(OutputFile& file) const override { Os::DiscardOutputFile(file); }
 };
 
-class RealEnvironmentService final : public EnvironmentService {
-public:
-    std::vector<std::string> EnvironmentEntries() const override { return Os::EnvironmentEntries(); }
-    std::string EnvironmentVariable(const std::string& name) const override {
-        return Os::EnvironmentVariable(name);
-    }
-    bool ExpandEnvironmentStrings(std::string_view text, std::string& result) const override {
-        return Os::ExpandEnvironmentStrings(text, result);
-    }
-};
-
-class RealConsoleService final : public ConsoleService {
-public:
-    ErrorCode WriteStandardOutput(std::string_view bytes) const override {
-        return Os::WriteStandardOutput(bytes);
-    }
-    ErrorCode WriteStandardError(std::string_view bytes) const override {
-        return Os::WriteStandardError(bytes);
-    }
-};
-
 } // namespace
 
 const FileService& RealFiles() {
     static const RealFileService files;
     return files;
-}
-
-const EnvironmentService& RealEnvironment() {
-    static const RealEnvironmentService environment;
-    return environment;
-}
-
-const ConsoleService& RealConsole() {
-    static const RealConsoleService console;
-    return console;
-}
-
-Services RealServices() {
-    return Services{RealFiles(), RealEnvironment(), RealConsole()};
 }
 
 } // namespace Os

@@ -1,0 +1,25 @@
+// The file calls of this platform (FilesWin32.cpp, OutputFileWin32.cpp), as the file service does them:
+// each is the FileService call of its name (os/Services.h). Only this platform's own files include it.
+#pragma once
+
+#include "os/Services.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace Os {
+
+bool IsExistingFile(const std::string& name);
+std::string AbsoluteName(const std::string& name);
+bool IsRegularFile(const std::string& name);
+ErrorCode ReadFileInPieces(const std::string& name, const std::function<bool(std::string_view)>& onPiece);
+ErrorCode ReadStandardInputInPieces(const std::function<bool(std::string_view)>& onPiece);
+
+ErrorCode CreateOutputFile(const std::string& name, const std::string& source, OutputFile& file);
+ErrorCode CreateStandardOutputFile(const std::string& source, OutputFile& file);
+ErrorCode WriteOutputFile(OutputFile& file, std::string_view data);
+OutputFailure CommitOutputFile(OutputFile& file);
+void DiscardOutputFile(OutputFile& file);
+
+} // namespace Os
