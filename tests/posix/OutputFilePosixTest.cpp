@@ -1,6 +1,6 @@
 // Output files on POSIX that are streams of the process (/dev/fd/N): written, committed, discarded or
 // refused, the stream is borrowed and stays open for the process.
-#include "os/OsServices.h"
+#include "os/Services.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -50,13 +50,13 @@ TEST(OutputFilePosix, AStreamOfTheProcessStaysOpen) {
         const std::string name = pipe.Name(pipe.Write());
         {
             Os::OutputFile file;
-            ASSERT_EQ(Os::CreateOutputFile(name, each.isSource ? name : "", file), 0u);
-            EXPECT_EQ(Os::WriteOutputFile(file, "a"), 0u);
+            ASSERT_EQ(Os::RealFiles().CreateOutputFile(name, each.isSource ? name : "", file), 0u);
+            EXPECT_EQ(Os::RealFiles().WriteOutputFile(file, "a"), 0u);
             if (each.commit) {
-                EXPECT_EQ(Os::WriteOutputFile(file, "b"), 0u);
-                EXPECT_EQ(Os::CommitOutputFile(file).code, 0u);
+                EXPECT_EQ(Os::RealFiles().WriteOutputFile(file, "b"), 0u);
+                EXPECT_EQ(Os::RealFiles().CommitOutputFile(file).code, 0u);
             }
-            Os::DiscardOutputFile(file);
+            Os::RealFiles().DiscardOutputFile(file);
         }
         EXPECT_TRUE(IsOpen(pipe.Write())) << each.isSource << each.commit;
         EXPECT_EQ(pipe.Available(), each.expected) << each.isSource << each.commit;
@@ -67,8 +67,9 @@ TEST(OutputFilePosix, AStreamOpenOnlyForReadingIsRefusedAndStaysOpen) {
     const Pipe pipe;
     {
         Os::OutputFile file;
-        EXPECT_EQ(Os::CreateOutputFile(pipe.Name(pipe.Read()), "", file), static_cast<Os::ErrorCode>(EBADF));
-        Os::DiscardOutputFile(file);
+        EXPECT_EQ(Os::RealFiles().CreateOutputFile(pipe.Name(pipe.Read()), "", file),
+                  static_cast<Os::ErrorCode>(EBADF));
+        Os::RealFiles().DiscardOutputFile(file);
     }
     EXPECT_TRUE(IsOpen(pipe.Read()));
 }
