@@ -113,6 +113,8 @@ class SystemFilesByWhatTheyAre(PlaceCase):
         for folder in ("dev", "proc", "work"):
             os.makedirs(os.path.join(root, folder))
         libraries = subprocess.run(["ldd", BINARY], capture_output=True, text=True).stdout.split()
+        if any("libasan" in word for word in libraries):
+            self.skipTest("the sanitizer runtime reads /proc, which this root does not have")
         for path in [BINARY] + [word for word in libraries if word.startswith("/")]:
             copy = os.path.join(root, path.lstrip("/"))
             os.makedirs(os.path.dirname(copy), exist_ok=True)
