@@ -99,6 +99,8 @@ class OutputFiles(SignalCase):
         self.write("out.txt", "old")
         for number in ENDING:
             with self.subTest(signal=name_of(number)):
+                if EMULATED and number >= signal.SIGRTMIN:
+                    self.skipTest("qemu-user keeps the real-time signals for its own use")
                 self.assertEqual(self.stop_while_the_temporary_file_is_written(number), (-number, b"", b""))
                 self.assertEqual((self.read("out.txt"), self.leftovers()), (b"old", []))
 
@@ -186,6 +188,9 @@ class ChildOfCommand(SignalCase):
 
         # The C library's own two signals below SIGRTMIN, which its posix_spawn leaves ignored in every child.
         library = mask(*range(32, signal.SIGRTMIN))
+        if EMULATED:
+            self.skipTest("qemu-user keeps the emulated program's dispositions to itself, so its children "
+                          "see its own instead")
 
         for ignored in ((), (signal.SIGHUP,), (signal.SIGINT, signal.SIGQUIT)):
             with self.subTest(ignored=[name_of(number) for number in ignored]):
