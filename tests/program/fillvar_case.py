@@ -1,5 +1,6 @@
 """The common ground of the program tests: the built binary run as a user runs it, in a fresh
 temporary folder, with exact bytes of standard output, standard error and the exit code."""
+import glob
 import hashlib
 import os
 import shlex
@@ -28,6 +29,24 @@ EXPECTED = os.path.join(os.path.dirname(os.path.abspath(__file__)), "expected")
 
 CONFIGURATION_ERROR = 65535
 GENERATION_ERROR = 65534
+
+
+def elf_machine(path):
+    """The class and machine fields of an ELF file's header (the bytes that tell i386 from x86_64)."""
+    try:
+        with open(path, "rb") as handle:
+            header = handle.read(20)
+    except OSError:
+        return None
+    return (header[4], header[18:20]) if header[:4] == b"\x7fELF" else None
+
+
+def preload_library(pattern):
+    """The copy of a library (a glob such as /usr/lib/*/faketime/libfaketime.so.1) that the process
+    Fillvar runs in can load: a machine with i386 packages holds one per architecture, and that process
+    is the binary itself or, for the i386 build, the emulator. None when no copy fits."""
+    machine = elf_machine(shutil.which(PROGRAM[0]) or PROGRAM[0])
+    return next((found for found in sorted(glob.glob(pattern)) if elf_machine(found) == machine), None)
 
 
 def crlf(*lines):

@@ -9,10 +9,10 @@ import subprocess
 import tempfile
 import unittest
 
-from fillvar_case import CHILD, ON_WINE, FillvarCase, crlf
+from fillvar_case import CHILD, ON_WINE, FillvarCase, crlf, preload_library
 
-FAKETIME_LIBRARY = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
-HAS_FAKETIME = not ON_WINE and os.path.exists(FAKETIME_LIBRARY)
+FAKETIME_LIBRARY = None if ON_WINE else preload_library("/usr/lib/*/faketime/libfaketime.so.1")
+HAS_FAKETIME = FAKETIME_LIBRARY is not None
 
 
 def frozen_clock(moment):

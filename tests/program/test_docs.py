@@ -26,7 +26,6 @@ a moment (2008-03-14 09:05:07.008) in one or more columns. Every format of the C
 span in the cell) is rendered at that moment and must give the code span of that column's cell, or
 nothing where the cell says "nothing". A code span that begins with "${dt" is a whole placeholder.
 """
-import glob
 import os
 import re
 import shlex
@@ -34,7 +33,7 @@ import shutil
 import subprocess
 import unittest
 
-from fillvar_case import EMULATED, FAILED_START_UNSEEN, ON_WINE, PROGRAM, FillvarCase
+from fillvar_case import EMULATED, FAILED_START_UNSEEN, ON_WINE, PROGRAM, FillvarCase, preload_library
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 README = os.path.join(ROOT, "README.md")
@@ -43,7 +42,7 @@ EXAMPLES = os.path.join(ROOT, "examples")
 DEFAULT_CLOCK = "2008-02-07 09:05:04.008"
 MOMENT = re.compile(r"\d{4}-\d\d-\d\d \d\d:\d\d:\d\d(?:\.\d+)?")
 SHELL_OWN_VARIABLES = ("PWD", "OLDPWD", "SHLVL", "_")
-FAKETIME_LIBRARIES = glob.glob("/usr/lib/*/faketime/libfaketime.so.1")
+FAKETIME_LIBRARY = None if ON_WINE else preload_library("/usr/lib/*/faketime/libfaketime.so.1")
 
 
 class Session:
@@ -178,7 +177,7 @@ def manual_code_tables():
 class DocumentedExamples(FillvarCase):
     def setUp(self):
         super().setUp()
-        self.assertTrue(FAKETIME_LIBRARIES, "libfaketime is missing (Debian package faketime)")
+        self.assertTrue(FAKETIME_LIBRARY, "libfaketime of the program's architecture is missing (Debian package faketime)")
         self.bin = self.path(".bin")
         os.mkdir(self.bin)
         # Only Fillvar (and what it starts) runs with the stopped clock. libfaketime shares its clock
@@ -186,12 +185,12 @@ class DocumentedExamples(FillvarCase):
         # the next process of a pipe such as "echo ... | fillvar".
         wrapper = os.path.join(self.bin, "fillvar")
         with open(wrapper, "w") as handle:
-            handle.write(f"#!/bin/sh\nLD_PRELOAD={shlex.quote(FAKETIME_LIBRARIES[0])} "
+            handle.write(f"#!/bin/sh\nLD_PRELOAD={shlex.quote(FAKETIME_LIBRARY)} "
                          f"FAKETIME={shlex.quote(DEFAULT_CLOCK)} exec {shlex.join(PROGRAM)} \"$@\"\n")
         os.chmod(wrapper, 0o755)
 
     def session_environment(self, clock=DEFAULT_CLOCK):
-        return {**self.shell_environment(), "LD_PRELOAD": FAKETIME_LIBRARIES[0], "FAKETIME": clock}
+        return {**self.shell_environment(), "LD_PRELOAD": FAKETIME_LIBRARY, "FAKETIME": clock}
 
     def shell_environment(self):
         return {"PATH": self.bin + ":/usr/bin:/bin", "LC_ALL": "C.UTF-8", "TZ": "UTC", "HOME": self.folder,
