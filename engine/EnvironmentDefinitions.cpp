@@ -1,6 +1,6 @@
 // Loading the process environment as definitions: NAME=VALUE becomes "<prefix>.name".
 #include "engine/DefinitionFile.h"
-#include "engine/SecretKeys.h"
+#include "util/SecretKeys.h"
 #include "engine/UTTemplateEngine.h"
 #include "util/Environment.h"
 #include "util/TextRoutines.h"

@@ -3,7 +3,7 @@
 #include "engine/FileMessages.h"
 #include "engine/GeneratedOutput.h"
 #include "engine/LineSplitting.h"
-#include "engine/SecretKeys.h"
+#include "util/SecretKeys.h"
 #include "engine/StandardStreams.h"
 #include "util/Console.h"
 #include "util/Exceptions.h"

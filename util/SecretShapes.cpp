@@ -4,23 +4,15 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 namespace {
 
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-bool IsUpperCase(char c) {
-    return c >= 'A' && c <= 'Z';
-}
-bool IsLetter(char c) {
-    return IsUpperCase(c) || (c >= 'a' && c <= 'z');
-}
 bool IsAlnum(char c) {
-    return IsLetter(c) || IsDigit(c);
+    return IsAsciiAlnum(c);
 }
 bool IsUpperOrDigit(char c) {
-    return IsUpperCase(c) || IsDigit(c);
+    return IsAsciiUpper(c) || IsAsciiDigit(c);
 }
 bool IsAlnumOrUnderscore(char c) {
     return IsAlnum(c) || c == '_';
@@ -125,7 +117,7 @@ void FindBearerTokens(std::string_view text, std::vector<TTextRange>& found) {
     constexpr std::string_view Word = "bearer";
     for (std::size_t at = 0; at + Word.size() < text.size(); ++at) {
         if (AsciiLower(text[at]) != 'b' || !StartsWithIgnoringCase(text.substr(at), Word) ||
-            (at > 0 && IsLetter(text[at - 1])) || !IsBlank(text[at + Word.size()]))
+            (at > 0 && IsAsciiLetter(text[at - 1])) || !IsBlank(text[at + Word.size()]))
             continue;
         const std::size_t begin = RunEnd(text, at + Word.size(), IsBlank);
         const std::size_t end = RunEnd(text, begin, IsBearerByte);
@@ -163,37 +155,6 @@ void FindUrlPasswords(std::string_view text, std::vector<TTextRange>& found) {
     }
 }
 
-// True when `key` is one of `keys`, letters compared without regard to case.
-template <std::size_t Count>
-bool IsOneOf(std::string_view key, const std::array<std::string_view, Count>& keys) {
-    for (std::string_view candidate : keys)
-        if (key.size() == candidate.size() && StartsWithIgnoringCase(key, candidate))
-            return true;
-    return false;
-}
-
-// The keys whose value is a password in the query of a URL (jdbc:...?user=app&password=...).
-constexpr std::array<std::string_view, 3> QueryPasswordKeys = {"password", "passwd", "pwd"};
-
-// ?password=<value> and &password=<value>: the value, up to the next "&", "#" or the end of the URL.
-void FindQueryPasswords(std::string_view text, std::vector<TTextRange>& found) {
-    for (std::size_t equals = text.find('='); equals != std::string_view::npos;
-         equals = text.find('=', equals + 1)) {
-        std::size_t keyBegin = equals;
-        while (keyBegin > 0 && IsLetter(text[keyBegin - 1]))
-            --keyBegin;
-        if (keyBegin == 0 || (text[keyBegin - 1] != '?' && text[keyBegin - 1] != '&'))
-            continue;
-        const bool isPassword = IsOneOf(text.substr(keyBegin, equals - keyBegin), QueryPasswordKeys);
-        std::size_t valueEnd = equals + 1;
-        while (valueEnd < text.size() && text[valueEnd] != '&' && text[valueEnd] != '#' &&
-               !EndsUrlText(text[valueEnd]))
-            ++valueEnd;
-        if (isPassword && valueEnd > equals + 1)
-            found.push_back({equals + 1, valueEnd});
-    }
-}
-
 // -----BEGIN <label> PRIVATE KEY----- to the END line's closing "-----", or to the end of the text
 // where that is missing: every line of the block.
 void FindPrivateKeyBlocks(std::string_view text, std::vector<TTextRange>& found) {
@@ -216,57 +177,103 @@ void FindPrivateKeyBlocks(std::string_view text, std::vector<TTextRange>& found)
     }
 }
 
+// True when `key` is one of `keys`, letters compared without regard to case.
+template <std::size_t Count>
+bool IsOneOf(std::string_view key, const std::array<std::string_view, Count>& keys) {
+    for (std::string_view candidate : keys)
+        if (key.size() == candidate.size() && StartsWithIgnoringCase(key, candidate))
+            return true;
+    return false;
+}
+
+// The keys whose value is a password in the query of a URL (jdbc:...?user=app&password=...).
+constexpr std::array<std::string_view, 3> QueryPasswordKeys = {"password", "passwd", "pwd"};
 // The keys whose value is a password in a connection string, whatever the string is stored under.
 constexpr std::array<std::string_view, 5> ConnectionStringKeys = {"password", "pwd", "passwd", "accountkey",
                                                                   "sharedaccesskey"};
+
+// The key of a key=value pair, found back from its "=".
+struct PairKey {
+    std::size_t begin;  // of the letters that end the key
+    std::size_t end;    // the blanks before "=" left out
+    bool touchesEquals; // no blank between the key and "="
+};
+
+PairKey KeyBefore(std::string_view text, std::size_t equals) {
+    std::size_t end = equals;
+    while (end > 0 && IsBlank(text[end - 1]))
+        --end;
+    std::size_t begin = end;
+    while (begin > 0 && IsAsciiLetter(text[begin - 1]))
+        --begin;
+    return PairKey{begin, end, end == equals};
+}
 
 // The first byte at or after `at` that is no blank.
 std::size_t SkipBlanks(std::string_view text, std::size_t at) {
     return RunEnd(text, at, IsBlank);
 }
 
+// ?password=<value> and &password=<value>: the value, up to the next "&", "#" or the end of the URL.
+std::optional<TTextRange> QueryPassword(std::string_view text, const PairKey& key, std::size_t equals) {
+    if (!key.touchesEquals || key.begin == 0 || (text[key.begin - 1] != '?' && text[key.begin - 1] != '&') ||
+        !IsOneOf(text.substr(key.begin, key.end - key.begin), QueryPasswordKeys))
+        return std::nullopt;
+    std::size_t end = equals + 1;
+    while (end < text.size() && text[end] != '&' && text[end] != '#' && !EndsUrlText(text[end]))
+        ++end;
+    return TTextRange{equals + 1, end};
+}
+
 // Password=<value>; and Pwd=<value>; in a list of key=value pairs separated by ";" (the pair must touch
 // a ";", so a lone PWD=/home in a shell line stays). A value may be quoted with " or ', or put in {}.
-void FindConnectionStringPasswords(std::string_view text, std::vector<TTextRange>& found) {
+std::optional<TTextRange> ConnectionStringPassword(std::string_view text, const PairKey& key,
+                                                   std::size_t equals) {
+    if ((key.begin > 0 && (IsAsciiDigit(text[key.begin - 1]) || text[key.begin - 1] == '_')) ||
+        !IsOneOf(text.substr(key.begin, key.end - key.begin), ConnectionStringKeys))
+        return std::nullopt;
+    std::size_t before = key.begin;
+    while (before > 0 && IsBlank(text[before - 1]))
+        --before;
+    const bool afterSemicolon = before > 0 && text[before - 1] == ';';
+
+    std::size_t valueBegin = SkipBlanks(text, equals + 1);
+    std::size_t valueEnd = valueBegin;
+    std::size_t pairEnd = valueBegin;
+    const char open = valueBegin < text.size() ? text[valueBegin] : '\0';
+    if (open == '"' || open == '\'' || open == '{') {
+        const std::size_t close = text.find(open == '{' ? '}' : open, valueBegin + 1);
+        if (close == std::string_view::npos)
+            return std::nullopt;
+        ++valueBegin;
+        valueEnd = close;
+        pairEnd = close + 1;
+    } else {
+        while (valueEnd < text.size() && text[valueEnd] != ';' && text[valueEnd] != '"' &&
+               !IsLineBreak(text[valueEnd]))
+            ++valueEnd;
+        pairEnd = valueEnd;
+    }
+    pairEnd = SkipBlanks(text, pairEnd);
+    const bool beforeSemicolon = pairEnd < text.size() && text[pairEnd] == ';';
+    if (!afterSemicolon && !beforeSemicolon)
+        return std::nullopt;
+    return TTextRange{valueBegin, valueEnd};
+}
+
+// The value of a key=value pair whose key names a password where it stands: in the query of a URL or
+// in a connection string. One walk over the "=" of the text finds both.
+void FindPairPasswords(std::string_view text, std::vector<TTextRange>& found) {
     for (std::size_t equals = text.find('='); equals != std::string_view::npos;
          equals = text.find('=', equals + 1)) {
-        std::size_t keyEnd = equals;
-        while (keyEnd > 0 && IsBlank(text[keyEnd - 1]))
-            --keyEnd;
-        std::size_t keyBegin = keyEnd;
-        while (keyBegin > 0 && IsLetter(text[keyBegin - 1]))
-            --keyBegin;
-        if (keyBegin > 0 && (IsDigit(text[keyBegin - 1]) || text[keyBegin - 1] == '_'))
+        const PairKey key = KeyBefore(text, equals);
+        std::optional<TTextRange> value = QueryPassword(text, key, equals);
+        if (!value)
+            value = ConnectionStringPassword(text, key, equals);
+        if (!value || value->end == value->begin)
             continue;
-        if (!IsOneOf(text.substr(keyBegin, keyEnd - keyBegin), ConnectionStringKeys))
-            continue;
-        std::size_t before = keyBegin;
-        while (before > 0 && IsBlank(text[before - 1]))
-            --before;
-        const bool afterSemicolon = before > 0 && text[before - 1] == ';';
-
-        std::size_t valueBegin = SkipBlanks(text, equals + 1);
-        std::size_t valueEnd = valueBegin;
-        std::size_t pairEnd = valueBegin;
-        const char open = valueBegin < text.size() ? text[valueBegin] : '\0';
-        if (open == '"' || open == '\'' || open == '{') {
-            const std::size_t close = text.find(open == '{' ? '}' : open, valueBegin + 1);
-            if (close == std::string_view::npos)
-                continue;
-            ++valueBegin;
-            valueEnd = close;
-            pairEnd = close + 1;
-        } else {
-            while (valueEnd < text.size() && text[valueEnd] != ';' && text[valueEnd] != '"' &&
-                   !IsLineBreak(text[valueEnd]))
-                ++valueEnd;
-            pairEnd = valueEnd;
-        }
-        pairEnd = SkipBlanks(text, pairEnd);
-        const bool beforeSemicolon = pairEnd < text.size() && text[pairEnd] == ';';
-        if ((afterSemicolon || beforeSemicolon) && valueEnd > valueBegin)
-            found.push_back({valueBegin, valueEnd});
-        equals = std::max(equals, valueEnd > 0 ? valueEnd - 1 : 0);
+        found.push_back(*value);
+        equals = value->end - 1; // what the value holds is hidden with it
     }
 }
 
@@ -275,13 +282,12 @@ struct SecretShape {
     std::string_view name;
     void (*find)(std::string_view text, std::vector<TTextRange>& found);
 };
-constexpr std::array<SecretShape, 6> SecretShapes = {{
+constexpr std::array<SecretShape, 5> SecretShapes = {{
     {"the password of a URL with credentials", FindUrlPasswords},
-    {"the password in the query of a URL", FindQueryPasswords},
     {"a PEM private-key block", FindPrivateKeyBlocks},
     {"a token of a well-known form", FindTokens},
     {"the token after Bearer", FindBearerTokens},
-    {"the password of a connection string", FindConnectionStringPasswords},
+    {"the password in the query of a URL or in a connection string", FindPairPasswords},
 }};
 
 } // namespace

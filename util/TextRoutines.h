@@ -12,6 +12,23 @@ inline char AsciiUpper(char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
+// ASCII character classes, whatever the locale: a byte from 128 up is none of them.
+inline bool IsAsciiDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+inline bool IsAsciiUpper(char c) {
+    return c >= 'A' && c <= 'Z';
+}
+inline bool IsAsciiLower(char c) {
+    return c >= 'a' && c <= 'z';
+}
+inline bool IsAsciiLetter(char c) {
+    return IsAsciiUpper(c) || IsAsciiLower(c);
+}
+inline bool IsAsciiAlnum(char c) {
+    return IsAsciiLetter(c) || IsAsciiDigit(c);
+}
+
 // True when `text` begins with `word`, ASCII letters compared without regard to case.
 bool StartsWithIgnoringCase(std::string_view text, std::string_view word);
 

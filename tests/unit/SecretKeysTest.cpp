@@ -1,4 +1,4 @@
-#include "engine/SecretKeys.h"
+#include "util/SecretKeys.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/SecretKeys.h"
+#include "util/SecretKeys.h"
 
 #include "util/TextRoutines.h"
 
@@ -7,18 +7,6 @@
 #include <span>
 
 namespace {
-
-bool IsWordByte(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
-
-bool IsLowerCase(char c) {
-    return c >= 'a' && c <= 'z';
-}
-
-bool IsUpperCase(char c) {
-    return c >= 'A' && c <= 'Z';
-}
 
 bool SameWord(std::string_view word, std::string_view lowerCase) {
     return word.size() == lowerCase.size() && StartsWithIgnoringCase(word, lowerCase);
@@ -98,7 +86,8 @@ bool IsSecondOfPair(std::string_view previous, std::string_view word) {
 // lower-case letter is followed by an upper-case one.
 std::size_t WordLength(std::string_view key, std::size_t at) {
     std::size_t end = at + 1;
-    while (end < key.size() && IsWordByte(key[end]) && !(IsLowerCase(key[end - 1]) && IsUpperCase(key[end])))
+    while (end < key.size() && IsAsciiAlnum(key[end]) &&
+           !(IsAsciiLower(key[end - 1]) && IsAsciiUpper(key[end])))
         ++end;
     return end - at;
 }
@@ -109,7 +98,7 @@ std::size_t WordLength(std::string_view key, std::size_t at) {
 bool IsSecretKey(std::string_view key) {
     std::string_view previous;
     for (std::size_t at = 0; at < key.size();) {
-        if (!IsWordByte(key[at])) {
+        if (!IsAsciiAlnum(key[at])) {
             ++at;
             continue;
         }
