@@ -1,12 +1,11 @@
 #include "os/posix/FileIdentityPosix.h"
 
+#include "os/posix/FileCallsLinux.h"
 #include "os/posix/UniqueFd.h"
 
 #include <cerrno>
 #include <fcntl.h>
-#include <linux/fs.h>
 #include <map>
-#include <sys/ioctl.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
@@ -14,9 +13,6 @@
 namespace {
 
 using Attributes = std::map<std::string, std::string>;
-
-// A file that replaces one with these flags could not be written, nor renamed over it.
-constexpr int UnwritableFlags = FS_IMMUTABLE_FL | FS_APPEND_FL;
 
 // Fills `buffer` by `read`, which answers as flistxattr and fgetxattr do; false on failure.
 template <typename Read> bool ReadSized(std::string& buffer, Read read) {
@@ -54,15 +50,6 @@ bool ReadAttributes(int descriptor, Attributes& attributes) {
     return true;
 }
 
-// The file's flags (as chattr sets them); 0 where the file system has none.
-bool ReadFlags(int descriptor, int& flags) {
-    flags = 0;
-    if (ioctl(descriptor, FS_IOC_GETFLAGS, &flags) == 0)
-        return true;
-    flags = 0;
-    return errno == ENOTTY || errno == EOPNOTSUPP || errno == EINVAL;
-}
-
 // Makes the attributes of `descriptor` those of `wanted`.
 bool WriteAttributes(int descriptor, const Attributes& present, const Attributes& wanted) {
     for (const auto& [name, value] : present)
@@ -97,21 +84,21 @@ bool TakeOnIdentity(int replacement, int folder, const std::string& name, const 
         return false;
     Attributes wanted;
     int wantedFlags = 0;
-    const bool read = ReadAttributes(original.Get(), wanted) && ReadFlags(original.Get(), wantedFlags);
+    const bool read = ReadAttributes(original.Get(), wanted) && ReadFileFlags(original.Get(), wantedFlags);
     original.Reset();
-    if (!read || (wantedFlags & UnwritableFlags) != 0)
+    if (!read || ForbidChanges(wantedFlags))
         return false;
     Attributes present;
     int presentFlags = 0;
-    if (!ReadAttributes(replacement, present) || !ReadFlags(replacement, presentFlags))
+    if (!ReadAttributes(replacement, present) || !ReadFileFlags(replacement, presentFlags))
         return false;
     if (!WriteAttributes(replacement, present, wanted))
         return false;
-    if (presentFlags != wantedFlags && ioctl(replacement, FS_IOC_SETFLAGS, &wantedFlags) != 0)
+    if (presentFlags != wantedFlags && !WriteFileFlags(replacement, wantedFlags))
         return false;
     // What was asked for may not be what the file system keeps: only what the file shows counts.
     struct stat now {};
     return ReadAttributes(replacement, present) && present == wanted &&
-           ReadFlags(replacement, presentFlags) && presentFlags == wantedFlags &&
+           ReadFileFlags(replacement, presentFlags) && presentFlags == wantedFlags &&
            fstat(replacement, &now) == 0 && (now.st_mode & 07777) == (target.st_mode & 07777);
 }

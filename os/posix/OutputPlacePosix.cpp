@@ -1,9 +1,9 @@
 #include "os/posix/OutputPlacePosix.h"
 
+#include "os/posix/FileCallsLinux.h"
+
 #include <cerrno>
 #include <fcntl.h>
-#include <linux/magic.h>
-#include <sys/vfs.h>
 #include <unistd.h>
 #include <vector>
 
@@ -57,30 +57,12 @@ int SameAsStandardStream(const struct stat& status) {
 // where every file is an interface of the system and no file is made. Where nothing is mounted on /dev
 // (a build root, a bare container) it is an ordinary folder.
 bool IsSystemFolder(int folder, const struct stat& status) {
-    struct statfs system {};
-    if (fstatfs(folder, &system) == 0) {
-        switch (system.f_type) {
-        case PROC_SUPER_MAGIC:
-        case SYSFS_MAGIC:
-        case CGROUP_SUPER_MAGIC:
-        case CGROUP2_SUPER_MAGIC:
-        case DEBUGFS_MAGIC:
-        case TRACEFS_MAGIC:
-        case SECURITYFS_MAGIC:
-            return true;
-        default:
-            break;
-        }
-    }
+    if (IsKernelFolder(folder))
+        return true;
     struct stat devices {};
     struct stat root {};
     return stat("/dev", &devices) == 0 && stat("/", &root) == 0 && devices.st_dev != root.st_dev &&
            devices.st_dev == status.st_dev;
-}
-
-bool IsProcessFolder(int folder) {
-    struct statfs system {};
-    return fstatfs(folder, &system) == 0 && system.f_type == PROC_SUPER_MAGIC;
 }
 
 // Stands for the end slash of a name in the list of parts: "out/" names a folder, never a file.

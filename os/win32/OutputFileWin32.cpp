@@ -5,6 +5,7 @@
 // the template's own file, it is opened only then too, since Windows checks sharing per file and the
 // template is still open. Targets that are not disk files (devices such as CON or NUL) are written directly.
 #include "os/win32/FilesWin32.h"
+#include "os/win32/OutputWayWin32.h"
 #include "os/win32/WriteAllWin32.h"
 
 #include <windows.h>
@@ -265,23 +266,30 @@ ErrorCode CreateFor(const std::string& name, const std::string& source, State& f
         return ERROR_PATH_NOT_FOUND;
     file.target = name;
     const TargetState state = InspectTarget(name);
-    if (state.error == ERROR_FILE_NOT_FOUND)
-        return OpenTemporary(file);
-    if (state.error != 0)
-        return state.error;
-    if (!state.isDisk)
+    TargetFacts facts;
+    facts.error = state.error;
+    facts.isDisk = state.isDisk;
+    facts.isFolder = (state.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    facts.isReadOnly = (state.attributes & FILE_ATTRIBUTE_READONLY) != 0;
+    facts.links = state.links;
+    facts.isSource = state.error == 0 && state.isDisk && IsSourceFile(source, state);
+    const OutputChoice choice = ChooseOutputWay(facts);
+    if (choice.refusal != 0)
+        return choice.refusal;
+    switch (choice.way) {
+    case OutputWay::Direct:
         return OpenDirectly(file);
-    // A folder, and a read-only file, are never replaced, also where the file system would let the
-    // owner do it (Wine running as root).
-    if ((state.attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0)
-        return ERROR_ACCESS_DENIED;
-    const bool isSource = IsSourceFile(source, state);
-    // A file with other names keeps them only when it is written in place.
-    if (state.links > 1)
-        return OpenInPlace(file, isSource);
+    case OutputWay::InPlace:
+    case OutputWay::InPlaceLater:
+        return OpenInPlace(file, choice.way == OutputWay::InPlaceLater);
+    case OutputWay::New:
+        return OpenTemporary(file);
+    case OutputWay::Replace:
+        break;
+    }
     const ErrorCode code = OpenTemporary(file);
     if (code == ERROR_ACCESS_DENIED) // a folder where no new file may be made
-        return OpenInPlace(file, isSource);
+        return OpenInPlace(file, facts.isSource);
     return code;
 }
 

@@ -1,0 +1,87 @@
+// Putting an output file in place on POSIX, by the way it was opened for (OutputFilePosix.cpp).
+#include "os/posix/FilesPosix.h"
+#include "os/posix/OutputFilePosix.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+using Os::ErrorCode;
+using Os::OutputFailure;
+using State = PosixOutputFile;
+
+ErrorCode LastError() {
+    return static_cast<ErrorCode>(errno);
+}
+
+// Rename refused where writing in place still works: a file mounted on its own (EBUSY, EXDEV), a
+// read-only folder, a folder that keeps its names.
+bool RefusesRename(ErrorCode code) {
+    return code == EBUSY || code == EXDEV || code == EROFS || code == EPERM;
+}
+
+// Passes the held output on to its stream, or to the target opened only now; the template has been read.
+OutputFailure PassOnHeld(State& file) {
+    if (file.stream >= 0)
+        return {file.spool.CopyTo(file.stream, Spool::At::Position), true};
+    UniqueFd target(openat(file.folder.Get(), file.target.name.c_str(),
+                           O_WRONLY | O_TRUNC | file.target.noFollow | O_CLOEXEC));
+    if (!target.IsOpen())
+        return {LastError(), false};
+    const ErrorCode code = file.spool.CopyTo(target.Get(), Spool::At::Position);
+    const int closed = close(target.Release());
+    if (code != 0)
+        return {code, true};
+    return {closed == 0 ? 0 : LastError(), false};
+}
+
+// The complete temporary file goes in by rename; where the rename is refused, an existing target gets
+// the output in place, the temporary file having become its spool.
+OutputFailure CommitByRename(State& file) {
+    const bool replaces = file.way == OutputWay::Replace;
+    if (replaces)
+        RestoreMode(file.temporary.Descriptor(), file.target.mode);
+    // No fsync: the rename already keeps a failed or interrupted run from touching the target, and
+    // forcing every output to disk would cost more than the whole expansion.
+    if (const ErrorCode code = file.temporary.Close(); code != 0)
+        return {code, false};
+    const ErrorCode refused = file.temporary.RenameTo(file.target.name);
+    if (refused == 0)
+        return {};
+    if (!replaces || !RefusesRename(refused))
+        return {refused, false};
+    UniqueFd written;
+    if (const ErrorCode code = file.temporary.Unname(written); code != 0)
+        return {code, true};
+    file.spool.Adopt(std::move(written));
+    file.way = OutputWay::InPlace;
+    return WriteInPlace(file.target, file.spool);
+}
+
+} // namespace
+
+namespace Os {
+
+OutputFailure CommitOutputFile(OutputFile& output) {
+    State& file = StateOf(output);
+    switch (file.way) {
+    case OutputWay::Stream:
+        return {};
+    case OutputWay::InPlace:
+    case OutputWay::NewInPlace:
+        return WriteInPlace(file.target, file.spool);
+    case OutputWay::HeldStream:
+    case OutputWay::HeldDirect:
+        return PassOnHeld(file);
+    case OutputWay::Direct:
+        return {close(file.direct.Release()) == 0 ? 0 : LastError(), false};
+    case OutputWay::Replace:
+    case OutputWay::NewByRename:
+        break;
+    }
+    return CommitByRename(file);
+}
+
+} // namespace Os

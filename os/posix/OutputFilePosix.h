@@ -1,0 +1,31 @@
+// An output file on POSIX while it is written: what CreateOutputFile chose and opened
+// (OutputFilePosix.cpp), what WriteOutputFile feeds, and what CommitOutputFile puts in place
+// (OutputCommitPosix.cpp). Destroying it discards what was not committed.
+#pragma once
+
+#include "os/Services.h"
+#include "os/posix/InPlaceWriterPosix.h"
+#include "os/posix/OutputWayPosix.h"
+#include "os/posix/SpoolPosix.h"
+#include "os/posix/TemporaryFilePosix.h"
+#include "os/posix/UniqueFd.h"
+
+struct PosixOutputFile final : Os::OutputFileState {
+    ~PosixOutputFile() override { Discard(); }
+    void Discard();
+
+    OutputWay way = OutputWay::Direct;
+    UniqueFd folder;         // the target's folder, open for reference; outlives what is made in it
+    InPlaceTarget target;    // the target: its folder and name, and in place its descriptor
+    UniqueFd direct;         // Direct: the target, open for writing
+    TemporaryFile temporary; // Replace and NewByRename: the file renamed over the target
+    Spool spool;             // in place or held: the output until it is complete
+    // A stream of the process that gets the output, as it comes or held; -1 for none. Borrowed: the
+    // process keeps it open.
+    int stream = -1;
+};
+
+// The state of a file that CreateOutputFile made here.
+inline PosixOutputFile& StateOf(Os::OutputFile& output) {
+    return static_cast<PosixOutputFile&>(*output.state);
+}

@@ -1,0 +1,44 @@
+// Where an output waits on POSIX until it is complete: an unnamed file on the target's own file system
+// (where the target needs the room anyway), else an unnamed file in TMPDIR, else memory. Unnamed, so no
+// end of the process can leave it behind. A place that runs out of room hands on to the next.
+#pragma once
+
+#include "os/OsServices.h"
+#include "os/posix/UniqueFd.h"
+
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+
+class Spool {
+public:
+    enum class Place { Folder, TemporaryFolder, Memory }; // in the order of choice
+
+    // Opens the spool at the first place from `from` on that takes one; `folder` is the target's. A
+    // spool for a new file may become that file (LinkUnnamedFile): it is made as a redirect makes one.
+    void Open(Place from, int folder, bool forNewFile);
+    // The complete file `file`, on the target's file system, becomes the spool.
+    void Adopt(UniqueFd file);
+    // Appends bytes; where the place has no room, they and what it held go on to the next place.
+    Os::ErrorCode Write(std::string_view data);
+    // The place has no room for more (a full disk, a quota, a file-size limit): its first `kept` bytes
+    // go on to the next place that takes a spool.
+    Os::ErrorCode MoveOn(off_t kept);
+    // The number of bytes held; -1 when it cannot be told (errno says why).
+    off_t Size() const;
+    // Writes the bytes held to `to`: from its start (at offsets, the position unchanged), or at its
+    // position.
+    enum class At { Start, Position };
+    Os::ErrorCode CopyTo(int to, At at) const;
+    Place Where() const { return Location; }
+    int Descriptor() const { return File.Get(); }
+    void Clear();
+
+private:
+    Place Location = Place::Memory;
+    UniqueFd File;    // the unnamed file, unless the spool is in memory
+    std::string Held; // the bytes, when it is
+};
+
+// Failures that mean a file has no room for more bytes: a full disk, a quota, a file-size limit.
+bool OutOfRoom(Os::ErrorCode code);

@@ -1,0 +1,43 @@
+// The temporary file beside a target on POSIX, which a rename puts in its place once it is complete.
+// It is made, remembered for the signal handler and removed under held signals, so no ending signal can
+// leave it behind.
+#pragma once
+
+#include "os/OsServices.h"
+#include "os/posix/UniqueFd.h"
+
+#include <string>
+#include <sys/stat.h>
+
+class TemporaryFile {
+public:
+    TemporaryFile() = default;
+    ~TemporaryFile() { Remove(); }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+    // Makes it in `folder` (which must outlive it), for the target `name` there: like `target` when
+    // there is one (owner, group, mode, extended attributes, flags), else as a redirect makes a new file
+    // (0666 less the umask). EPERM when it cannot look like the target.
+    Os::ErrorCode Open(int folder, const std::string& name, const struct stat* target);
+    int Descriptor() const { return File.Get(); }
+    bool IsOpen() const { return !Name.empty(); }
+    // Closes it, keeping the name.
+    Os::ErrorCode Close();
+    // Renames it to `name` in its folder: 0, or the error of the refused rename (it is then still
+    // there).
+    Os::ErrorCode RenameTo(const std::string& name);
+    // Opens it again for reading, then takes its name away: what was written stays, unnamed.
+    Os::ErrorCode Unname(UniqueFd& file);
+    // Closes and removes it; safe to call when there is none.
+    void Remove();
+
+private:
+    int Folder = -1;
+    UniqueFd File;
+    std::string Name; // its name in the folder, while there is one
+};
+
+// The system takes set-user-ID and set-group-ID bits off a file that is written without root's rights;
+// its owner may put them back. Nothing changes for anybody else.
+void RestoreMode(int file, mode_t mode);
