@@ -35,7 +35,10 @@ void TakePositional(const Os::FileService& files, const std::string& argument, i
     ++positionalCount;
     if (positionalCount == 1) {
         configuration.InputFileName = argument;
-        if (!configuration.Engine.Test && !IsStandardStreamName(argument) && !files.IsExistingFile(argument))
+        if (IsStandardStreamName(argument) || files.IsExistingFile(argument))
+            return;
+        configuration.FolderMode = files.IsExistingFolder(argument);
+        if (!configuration.Engine.Test && !configuration.FolderMode)
             throw Exception("File " + argument + " does not exist!");
     } else if (positionalCount == 2) {
         configuration.OutputFileName = argument;
@@ -59,6 +62,27 @@ void TakeArgument(TTemplateEngine& engine, const Os::Services& services, const s
     }
 }
 
+// A folder is filled into a folder; it takes no command and no stream.
+void CheckNames(const Os::FileService& files, int positionalCount, const TConfiguration& configuration) {
+    const std::string& input = configuration.InputFileName;
+    const std::string& output = configuration.OutputFileName;
+    if (configuration.CommandMode && positionalCount > 0)
+        throw Exception(
+            configuration.FolderMode
+                ? "Cannot specify command-line execution and template/output folders at the same time"
+                : "Cannot specify command-line execution and input/output files at the same time");
+    if (!configuration.FolderMode)
+        return; // a file, with a folder as the output, fails as a redirect to a folder fails
+    if (positionalCount < 2)
+        throw Exception("Template folder " + input + " needs an output folder");
+    if (IsStandardStreamName(output))
+        throw Exception("Template folder " + input + " cannot be written to standard output (-)");
+    if (files.IsExistingFile(output))
+        throw Exception("Output " + output + " is a file: a template folder is filled into a folder");
+    if (files.IsInsideFolder(output, input))
+        throw Exception("Output folder " + output + " lies inside template folder " + input);
+}
+
 } // namespace
 
 TConfiguration ReadRunFlags(const std::vector<std::string>& arguments) {
@@ -79,8 +103,7 @@ TConfiguration LoadConfiguration(TTemplateEngine& engine, const Os::Services& se
         for (const std::string& argument : arguments)
             TakeArgument(engine, services, argument, positionalCount, configuration);
 
-        if (configuration.CommandMode && positionalCount > 0)
-            throw Exception("Cannot specify command-line execution and input/output files at the same time");
+        CheckNames(services.files, positionalCount, configuration);
         LoadDefinitionList(engine, services.environment);
     } catch (...) {
         console.ReleaseLines(); // what came before a failure is written before its error line

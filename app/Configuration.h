@@ -14,9 +14,10 @@ struct TConfiguration {
     TEngineOptions Engine;       // "-debug", "-test", "-nodate", "-strict", "-lf"
     bool Quiet = false;          // "-quiet": no progress lines
     bool CommandMode = false;    // "-C": run a command instead of generating a file
+    bool FolderMode = false;     // the input is a folder, filled into an output folder
     std::string CommandTemplate; // the last "-C" argument without "-C"
-    std::string InputFileName;   // first positional argument
-    std::string OutputFileName;  // second positional argument
+    std::string InputFileName;   // first positional argument: a file or a folder
+    std::string OutputFileName;  // second positional argument: a file, or a folder for a folder
 };
 
 // The first pass over the program's arguments: the run flags and the engine's options, each compared

@@ -68,7 +68,10 @@ std::uint32_t RunToExitCode(const std::vector<std::string>& arguments, const Os:
     try {
         if (configuration.CommandMode)
             return engine.ExecuteCommand(configuration.CommandTemplate);
-        engine.GenerateFile(configuration.InputFileName, configuration.OutputFileName);
+        if (configuration.FolderMode)
+            engine.GenerateFolder(configuration.InputFileName, configuration.OutputFileName);
+        else
+            engine.GenerateFile(configuration.InputFileName, configuration.OutputFileName);
     } catch (const Exception& failure) {
         return Failed(console, "File Generation ERROR!: ", failure, ExitGenerationError);
     }

@@ -33,6 +33,8 @@ public:
 
     // What the expansion appended, for the caller to write out and clear.
     TPieceBuffer& Output() { return Out; }
+    // True when the expansion tells "-strict" findings what it meets.
+    bool GathersFindings() const { return Findings != nullptr; }
 
 private:
     // Appends the expansion of `text`, which lies in the input the "$" search runs through.

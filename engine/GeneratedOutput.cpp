@@ -7,7 +7,7 @@
 void TGeneratedOutput::Write(std::string_view piece) {
     if (Failed())
         return;
-    // Not handled here, only held: Finish raises it once the template has been read.
+    // Not handled here, only held: Complete raises it once the template has been read.
     try {
         if (!Opened)
             Open();
@@ -18,12 +18,15 @@ void TGeneratedOutput::Write(std::string_view piece) {
     }
 }
 
-void TGeneratedOutput::Finish(std::string_view lastPiece) {
+void TGeneratedOutput::Complete(std::string_view lastPiece) {
     if (Failure)
         std::rethrow_exception(Failure);
     if (!Opened)
         Open();
     WriteNow(lastPiece);
+}
+
+void TGeneratedOutput::Commit() {
     const Os::OutputFailure failure = Files.CommitOutputFile(File);
     if (failure.code == 0)
         return;

@@ -26,7 +26,16 @@ public:
     bool Failed() const { return Failure != nullptr; }
     // Writes the last piece and puts the output in place. Raises the failure held, if any, else
     // EFCreateError ("Cannot create file ...") or EWriteError ("Stream write error").
-    void Finish(std::string_view lastPiece);
+    void Finish(std::string_view lastPiece) {
+        Complete(lastPiece);
+        Commit();
+    }
+    // Writes the last piece, opening the output first if needed; raises the failure held, if any. The
+    // output then waits, complete, for Commit.
+    void Complete(std::string_view lastPiece);
+    // Puts the complete output in place; raises EFCreateError or EWriteError.
+    void Commit();
+    const std::string& Name() const { return FileName; }
 
 private:
     // Raises EFCreateError when the output cannot be opened.

@@ -190,15 +190,27 @@ std::vector<std::string> TStrictFindings::Lines() const {
 }
 
 void TStrictFindings::ReportIfAny(TConsole& console) const {
-    if (Total == 0)
-        return;
+    if (Total != 0)
+        ReportAll({this}, console);
+}
+
+void TStrictFindings::ReportAll(const std::vector<const TStrictFindings*>& found, TConsole& console) {
     // An error report: never left out under -quiet, and on both streams as the error line is.
-    const std::vector<std::string> lines = Lines();
+    std::vector<std::string> lines;
+    std::size_t total = 0;
+    for (const TStrictFindings* findings : found) {
+        const std::vector<std::string> more = findings->Lines();
+        lines.insert(lines.end(), more.begin(), more.end());
+        total += findings->Total;
+    }
     for (const std::string& line : lines)
         console.WriteErrorStreamLine(line);
     for (const std::string& line : lines)
         console.WriteLine(line);
-    const Finding& first = First.front();
-    throw Exception(std::string(first.kind) + first.placeholder + Where(first) + " (-strict: " +
-                    std::to_string(Total) + (Total == 1 ? " placeholder" : " placeholders") + " not filled)");
+    const TStrictFindings& first = *found.front();
+    const Finding& finding = first.First.front();
+    const std::string inFiles = found.size() > 1 ? " in " + std::to_string(found.size()) + " files" : "";
+    throw Exception(std::string(finding.kind) + finding.placeholder + first.Where(finding) +
+                    " (-strict: " + std::to_string(total) + (total == 1 ? " placeholder" : " placeholders") +
+                    " not filled" + inFiles + ")");
 }

@@ -72,6 +72,9 @@ public:
     // the rest, on standard error and then on standard output, and raises the error that names the
     // first finding and the count.
     void ReportIfAny(TConsole& console) const;
+    // The same for the findings of several templates, each with something found, one after the other;
+    // the error names the first finding and the count of all.
+    [[noreturn]] static void ReportAll(const std::vector<const TStrictFindings*>& found, TConsole& console);
 
     // The lines ReportIfAny writes.
     std::vector<std::string> Lines() const;

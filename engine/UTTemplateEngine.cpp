@@ -62,18 +62,32 @@ std::string TTemplateEngine::ExpandTextShown(std::string_view text) const {
 
 void TTemplateEngine::GenerateFile(const std::string& inputFileName, const std::string& outputFileName) {
     RunConsole.WriteProgressLine("Parsing input file \"" + inputFileName + "\" ...");
-    // The template is read, expanded and written a piece at a time; the output is put in place only
-    // once the template has been read to its end (or its first NUL), so a failed read changes nothing.
     // Under -strict the output is opened only once the whole template has passed, since opening a
     // device or a file written in place already changes it; until then the expansion is kept whole.
     std::optional<TStrictFindings> findings;
     if (Options.Strict)
         findings.emplace(StrictFindings(inputFileName));
-    TStrictFindings* const found = findings ? &*findings : nullptr;
-    const std::string_view lineEnd = Options.LfLineEnds ? "\n" : "\r\n";
     TGeneratedOutput output(System.files, outputFileName, inputFileName);
-    TExpansion expansion(Definitions, DatesUsed(), TExpansion::SecretHandling{}, found,
-                         Options.OutputPieceSize + (1 << 16));
+    TExpansion expansion = TemplateExpansion(findings ? &*findings : nullptr);
+    ExpandTemplate(inputFileName, output, expansion);
+    RunConsole.WriteProgressLine("Writing output file \"" + outputFileName + "\" ...");
+    if (findings)
+        findings->ReportIfAny(RunConsole);
+    output.Finish(expansion.Output().View());
+}
+
+TExpansion TTemplateEngine::TemplateExpansion(TStrictFindings* findings) const {
+    return TExpansion(Definitions, DatesUsed(), TExpansion::SecretHandling{}, findings,
+                      Options.OutputPieceSize + (1 << 16));
+}
+
+bool TTemplateEngine::ExpandTemplate(const std::string& inputFileName, TGeneratedOutput& output,
+                                     TExpansion& expansion) const {
+    // The template is read, expanded and written a piece at a time; the output is put in place only
+    // once the template has been read to its end (or its first NUL), so a failed read changes nothing.
+    // Under -strict the expansion is kept whole until the findings are known.
+    const bool keepWhole = expansion.GathersFindings();
+    const std::string_view lineEnd = Options.LfLineEnds ? "\n" : "\r\n";
     TPieceBuffer& piece = expansion.Output();
     TByteOrderMarkReader start(true); // a UTF-8 mark is the template's own choice, copied as it stands
     TLineJoiner joiner;
@@ -82,7 +96,7 @@ void TTemplateEngine::GenerateFile(const std::string& inputFileName, const std::
             if (!output.Failed())
                 expansion.Lines(lines, lineEnd);
         });
-        if (!findings && piece.Size() >= Options.OutputPieceSize) {
+        if (!keepWhole && piece.Size() >= Options.OutputPieceSize) {
             output.Write(piece.View());
             piece.Clear();
         }
@@ -98,8 +112,5 @@ void TTemplateEngine::GenerateFile(const std::string& inputFileName, const std::
     if (start.Refused())
         start.ThrowRefused(inputFileName);
     expansion.Lines(joiner.Rest(), lineEnd);
-    RunConsole.WriteProgressLine("Writing output file \"" + outputFileName + "\" ...");
-    if (findings)
-        findings->ReportIfAny(RunConsole);
-    output.Finish(piece.View());
+    return joiner.Ended();
 }

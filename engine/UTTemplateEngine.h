@@ -5,6 +5,7 @@
 #include "engine/DefinitionStore.h"
 #include "engine/EngineOptions.h"
 #include "engine/Expansion.h"
+#include "engine/GeneratedOutput.h"
 #include "engine/StrictCheck.h"
 #include "os/Services.h"
 #include "util/Console.h"
@@ -56,6 +57,10 @@ public:
     // "-lf"). Under "-strict" nothing is written when a placeholder could not be filled.
     void GenerateFile(const std::string& inputFileName, const std::string& outputFileName);
 
+    // Fills every file under the input folder into the same name under the output folder, all or
+    // nothing: each into a temporary file first, put in place only once every one has been filled.
+    void GenerateFolder(const std::string& inputFolder, const std::string& outputFolder);
+
     // Adds every name=value line of a definition file under "<prefix>.".
     void LoadDefinitionFile(const std::string& prefix, const std::string& fileName);
 
@@ -70,6 +75,13 @@ private:
     // ExpandText with the secret handling given.
     std::string ExpandWith(std::string_view text, TExpansion::SecretHandling secrets,
                            TStrictFindings* findings) const;
+    // The expansion of a template, gathering `findings` when given.
+    TExpansion TemplateExpansion(TStrictFindings* findings) const;
+    // Reads the template and expands it into `output`, written piece by piece unless the expansion
+    // gathers findings; the last piece stays in the expansion's buffer. True when a NUL ended the
+    // content before the end of the file.
+    bool ExpandTemplate(const std::string& inputFileName, TGeneratedOutput& output,
+                        TExpansion& expansion) const;
     // Where date placeholders are written from, or null under "-nodate".
     const TDateContext* DatesUsed() const { return Options.NoDate ? nullptr : &Dates; }
 

@@ -72,6 +72,33 @@ public:
     // Removes a temporary file and lets go of the target, which stays as it was. Safe to call twice,
     // and on a file never created.
     virtual void DiscardOutputFile(OutputFile& file) const = 0;
+
+    // Folders, as a template folder is filled into an output folder.
+    // True when the name denotes an existing folder, links followed.
+    virtual bool IsExistingFolder(const std::string& name) const = 0;
+    // Every regular file under `folder` and its subfolders, links followed, as names relative to it
+    // (their parts joined as the system joins them), sorted by their bytes; pipes, devices and the
+    // like are passed over. Returns 0, or the error code and in `failedAt` the name (with the folder)
+    // that could not be read: a folder that cannot be listed, a link that leads nowhere or into a
+    // folder it stands in.
+    virtual ErrorCode ListFolderFiles(const std::string& folder, std::vector<std::string>& files,
+                                      std::string& failedAt) const = 0;
+    // The name of `relative` (as ListFolderFiles gives it) inside `folder`.
+    virtual std::string NameInFolder(const std::string& folder, const std::string& relative) const = 0;
+    // Makes every missing folder above the file `name`, as `mkdir -p` would, and appends each folder
+    // made to `made`, the outermost first. Returns 0, or the error code of the folder that could not
+    // be made.
+    virtual ErrorCode MakeFoldersFor(const std::string& name, std::vector<std::string>& made) const = 0;
+    // Removes a folder that MakeFoldersFor made, if it is empty.
+    virtual void RemoveFolder(const std::string& name) const = 0;
+    // True when `name`, existing or not, is `folder` or lies inside it once every link in both names
+    // has been followed; false also when that cannot be told (a link that leads nowhere).
+    virtual bool IsInsideFolder(const std::string& name, const std::string& folder) const = 0;
+    // Lets the process hold as many files open at once as the system allows it.
+    virtual void AllowManyOpenFiles() const = 0;
+    // Runs `work` with every signal (or console stop) that would end the process held back until
+    // `work` returns, so that several files are put in place as one step.
+    virtual void WithStopsHeld(const std::function<void()>& work) const = 0;
 };
 
 // The process environment.

@@ -29,6 +29,23 @@ public:
     }
     OutputFailure CommitOutputFile(OutputFile& file) const override { return Os::CommitOutputFile(file); }
     void DiscardOutputFile(OutputFile& file) const override { Os::DiscardOutputFile(file); }
+    bool IsExistingFolder(const std::string& name) const override { return Os::IsExistingFolder(name); }
+    ErrorCode ListFolderFiles(const std::string& folder, std::vector<std::string>& files,
+                              std::string& failedAt) const override {
+        return Os::ListFolderFiles(folder, files, failedAt);
+    }
+    std::string NameInFolder(const std::string& folder, const std::string& relative) const override {
+        return Os::NameInFolder(folder, relative);
+    }
+    ErrorCode MakeFoldersFor(const std::string& name, std::vector<std::string>& made) const override {
+        return Os::MakeFoldersFor(name, made);
+    }
+    void RemoveFolder(const std::string& name) const override { Os::RemoveFolder(name); }
+    bool IsInsideFolder(const std::string& name, const std::string& folder) const override {
+        return Os::IsInsideFolder(name, folder);
+    }
+    void AllowManyOpenFiles() const override { Os::AllowManyOpenFiles(); }
+    void WithStopsHeld(const std::function<void()>& work) const override { Os::WithStopsHeld(work); }
 };
 
 } // namespace

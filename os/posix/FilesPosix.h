@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Os {
 
@@ -21,5 +22,14 @@ ErrorCode CreateStandardOutputFile(const std::string& source, OutputFile& file);
 ErrorCode WriteOutputFile(OutputFile& file, std::string_view data);
 OutputFailure CommitOutputFile(OutputFile& file);
 void DiscardOutputFile(OutputFile& file);
+
+bool IsExistingFolder(const std::string& name);
+ErrorCode ListFolderFiles(const std::string& folder, std::vector<std::string>& files, std::string& failedAt);
+std::string NameInFolder(const std::string& folder, const std::string& relative);
+ErrorCode MakeFoldersFor(const std::string& name, std::vector<std::string>& made);
+void RemoveFolder(const std::string& name);
+bool IsInsideFolder(const std::string& name, const std::string& folder);
+void AllowManyOpenFiles();
+void WithStopsHeld(const std::function<void()>& work);
 
 } // namespace Os

@@ -1,6 +1,7 @@
 #include "os/posix/SignalsPosix.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -13,14 +14,14 @@ constexpr int FixedEndingSignals[] = {SIGHUP,    SIGINT,  SIGQUIT, SIGTERM, SIGU
 // What the handlers need. Changed only while the ending signals are held, so a handler never sees it
 // half changed. Indexed by signal number.
 struct SignalState {
-    int folder = -1;                        // the folder of the temporary file
-    const char* name = nullptr;             // the temporary file's name in it; nullptr when there is none
-    pid_t child = 0;                        // the child of -C once it runs
-    bool waiting = false;                   // the dispositions of a child's wait are in place
-    volatile sig_atomic_t passedOn[NSIG]{}; // the signals passed on to the child
-    int endBy = 0;                          // the signal that ends the process at its exit; 0 for none
-    struct sigaction previous[NSIG];        // the dispositions the temporary file's handlers replaced
-    struct sigaction beforeWait[NSIG];      // the dispositions the child's wait replaced
+    PosixSignals::Removable* temporaries = nullptr; // the temporary files, newest first
+    int files = 0;                                  // how many of them are files
+    pid_t child = 0;                                // the child of -C once it runs
+    bool waiting = false;                           // the dispositions of a child's wait are in place
+    volatile sig_atomic_t passedOn[NSIG]{};         // the signals passed on to the child
+    int endBy = 0;                     // the signal that ends the process at its exit; 0 for none
+    struct sigaction previous[NSIG];   // the dispositions the temporary files' handlers replaced
+    struct sigaction beforeWait[NSIG]; // the dispositions the child's wait replaced
 };
 SignalState State;
 
@@ -66,8 +67,8 @@ void EndBy(int signal) {
 }
 
 extern "C" void RemoveTemporaryAndEnd(int signal) {
-    if (State.name != nullptr)
-        unlinkat(State.folder, State.name, 0);
+    for (const PosixSignals::Removable* file = State.temporaries; file != nullptr; file = file->next)
+        unlinkat(file->folder, file->name, file->isFolder ? AT_REMOVEDIR : 0);
     EndBy(signal);
 }
 
@@ -96,10 +97,15 @@ void SetStartDispositions() {
     std::signal(SIGCHLD, SIG_DFL);
 }
 
-void RememberTemporaryFile(int folder, const char* name) {
+void RememberTemporaryFile(Removable& file) {
     HeldSignals held;
-    State.folder = folder;
-    State.name = name;
+    file.previous = nullptr;
+    file.next = State.temporaries;
+    if (file.next != nullptr)
+        file.next->previous = &file;
+    State.temporaries = &file;
+    if (file.isFolder || ++State.files != 1)
+        return;
     const struct sigaction remove = Disposition(RemoveTemporaryAndEnd);
     ForEachEndingSignal([&](int signal) {
         // One call for each signal in the usual case; a signal the parent had ignored (nohup, background
@@ -110,13 +116,19 @@ void RememberTemporaryFile(int folder, const char* name) {
     });
 }
 
-void ForgetTemporaryFile() {
+void ForgetTemporaryFile(Removable& file) {
     HeldSignals held;
-    if (State.name == nullptr)
-        return;
-    ForEachEndingSignal([](int signal) { sigaction(signal, &State.previous[signal], nullptr); });
-    State.name = nullptr;
-    State.folder = -1;
+    if (file.previous == nullptr && State.temporaries != &file)
+        return; // not remembered
+    if (file.previous != nullptr)
+        file.previous->next = file.next;
+    else
+        State.temporaries = file.next;
+    if (file.next != nullptr)
+        file.next->previous = file.previous;
+    file.next = file.previous = nullptr;
+    if (!file.isFolder && --State.files == 0)
+        ForEachEndingSignal([](int signal) { sigaction(signal, &State.previous[signal], nullptr); });
 }
 
 HeldSignals::HeldSignals() {

@@ -1,5 +1,5 @@
 // Signals on POSIX: what a run does when it is told to stop. A handler can reach only process-wide
-// state, so the temporary output file and the child of -C are the one thing kept there.
+// state, so the temporary output files and the child of -C are the one thing kept there.
 //
 // The ending signals are those by which a user, a terminal, a timer or a resource limit stops a process
 // (SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGPOLL,
@@ -16,12 +16,23 @@ namespace PosixSignals {
 // and SIGCHLD at its default, so the child of -C can be waited for.
 void SetStartDispositions();
 
-// Remembers the temporary file `name` in the folder `folder`: an ending signal now removes it, then
-// ends the process by that signal. A signal the caller left ignored stays ignored. The name must stay
-// valid until ForgetTemporaryFile.
-void RememberTemporaryFile(int folder, const char* name);
-// The temporary file is gone or has become the target: the ending signals get back what they had.
-void ForgetTemporaryFile();
+// A temporary file that an ending signal removes: its folder and its name there. A run that fills a
+// folder holds many at once, so they are kept as a list that the handler can walk.
+struct Removable {
+    int folder = -1;
+    const char* name = nullptr;
+    bool isFolder = false; // a folder made for the output files: removed after them, if empty
+    Removable* next = nullptr;
+    Removable* previous = nullptr;
+};
+
+// Remembers the temporary file: an ending signal now removes it (and every other one remembered), then
+// ends the process by that signal. A folder is only removed along with the files, never on its own. A signal
+// the caller left ignored stays ignored. The record and its name must stay valid until ForgetTemporaryFile.
+void RememberTemporaryFile(Removable& file);
+// The temporary file is gone or has become the target; once none is left, the ending signals get back
+// what they had. Safe to call for a file not remembered.
+void ForgetTemporaryFile(Removable& file);
 
 // Holds every ending signal back while it lives; they arrive when it ends.
 class HeldSignals {

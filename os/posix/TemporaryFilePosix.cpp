@@ -56,7 +56,9 @@ ErrorCode TemporaryFile::Open(int folder, const std::string& name, const struct 
             if (File.IsOpen())
                 Name = std::move(candidate);
         }
-        PosixSignals::RememberTemporaryFile(folder, Name.c_str());
+        Record.folder = folder;
+        Record.name = Name.c_str();
+        PosixSignals::RememberTemporaryFile(Record);
     }
     if (target != nullptr &&
         (!TakeOnLooks(File.Get(), *target) || !TakeOnIdentity(File.Get(), folder, name, *target))) {
@@ -74,7 +76,7 @@ ErrorCode TemporaryFile::RenameTo(const std::string& name) {
     PosixSignals::HeldSignals held;
     if (renameat(Folder, Name.c_str(), Folder, name.c_str()) != 0)
         return LastError();
-    PosixSignals::ForgetTemporaryFile();
+    PosixSignals::ForgetTemporaryFile(Record);
     Name.clear(); // now the target's name
     return 0;
 }
@@ -92,7 +94,7 @@ void TemporaryFile::Remove() {
     if (Name.empty())
         return;
     unlinkat(Folder, Name.c_str(), 0);
-    PosixSignals::ForgetTemporaryFile();
+    PosixSignals::ForgetTemporaryFile(Record);
     Name.clear();
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "os/OsServices.h"
+#include "os/posix/SignalsPosix.h"
 #include "os/posix/UniqueFd.h"
 
 #include <string>
@@ -35,7 +36,8 @@ public:
 private:
     int Folder = -1;
     UniqueFd File;
-    std::string Name; // its name in the folder, while there is one
+    std::string Name;               // its name in the folder, while there is one
+    PosixSignals::Removable Record; // what the signal handler removes
 };
 
 // The system takes set-user-ID and set-group-ID bits off a file that is written without root's rights;

@@ -10,6 +10,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -41,41 +43,49 @@ State& StateOf(Os::OutputFile& output) {
 // Pieces in which a spool is copied into the target.
 constexpr DWORD CopyPiece = 1u << 20;
 
-// What a console stop (Ctrl+C, Ctrl+Break, closing the window) must not leave behind. The handler runs
-// on a thread of its own; the lock keeps it from meeting a file half put in place.
+// What a console stop (Ctrl+C, Ctrl+Break, closing the window) must not leave behind: every temporary
+// file of the run (a folder's run holds many). The handler runs on a thread of its own; the lock keeps
+// it from meeting a file half put in place.
 SRWLOCK StopLock = SRWLOCK_INIT;
-char PendingTemporary[MAX_PATH * 2] = {};
+std::vector<std::string> PendingTemporaries;
+thread_local int StopsHeldHere = 0; // how deep this thread holds the stop, so a hold can nest
 
 BOOL WINAPI RemoveTemporaryOnStop(DWORD) {
     AcquireSRWLockExclusive(&StopLock); // never released: the process ends
-    if (PendingTemporary[0] != '\0')
-        DeleteFileA(PendingTemporary);
+    for (const std::string& name : PendingTemporaries)
+        DeleteFileA(name.c_str());
     return FALSE; // the default handler ends the process
 }
 
 // Holds a console stop back while a file is changed; the stop comes after.
 struct HeldStop {
-    HeldStop() { AcquireSRWLockExclusive(&StopLock); }
-    ~HeldStop() { ReleaseSRWLockExclusive(&StopLock); }
+    HeldStop() {
+        if (StopsHeldHere++ == 0)
+            AcquireSRWLockExclusive(&StopLock);
+    }
+    ~HeldStop() {
+        if (--StopsHeldHere == 0)
+            ReleaseSRWLockExclusive(&StopLock);
+    }
     HeldStop(const HeldStop&) = delete;
     HeldStop& operator=(const HeldStop&) = delete;
 };
 
 void RememberTemporary(const std::string& name) {
     HeldStop held;
-    if (name.size() >= sizeof PendingTemporary)
-        return;
-    name.copy(PendingTemporary, name.size());
-    PendingTemporary[name.size()] = '\0';
-    SetConsoleCtrlHandler(RemoveTemporaryOnStop, TRUE);
+    PendingTemporaries.push_back(name);
+    if (PendingTemporaries.size() == 1)
+        SetConsoleCtrlHandler(RemoveTemporaryOnStop, TRUE);
 }
 
 // Called with the stop held.
-void ForgetTemporary() {
-    if (PendingTemporary[0] == '\0')
+void ForgetTemporary(const std::string& name) {
+    const auto found = std::find(PendingTemporaries.rbegin(), PendingTemporaries.rend(), name);
+    if (found == PendingTemporaries.rend())
         return;
-    PendingTemporary[0] = '\0';
-    SetConsoleCtrlHandler(RemoveTemporaryOnStop, FALSE);
+    PendingTemporaries.erase(std::next(found).base());
+    if (PendingTemporaries.empty())
+        SetConsoleCtrlHandler(RemoveTemporaryOnStop, FALSE);
 }
 
 ErrorCode LastError() {
@@ -301,7 +311,7 @@ void Discard(State& file) {
     if (!file.temporary.empty()) {
         HeldStop held;
         DeleteFileA(file.temporary.c_str());
-        ForgetTemporary();
+        ForgetTemporary(file.temporary);
         file.temporary.clear();
     }
     file.held.clear();
@@ -368,7 +378,7 @@ OutputFailure CommitOutputFile(OutputFile& output) {
                           MoveFileExA(file.temporary.c_str(), file.target.c_str(), MOVEFILE_REPLACE_EXISTING);
     if (!replaced)
         return {LastError(), false};
-    ForgetTemporary();
+    ForgetTemporary(file.temporary);
     file.temporary.clear(); // now the target's name
     return {};
 }
@@ -376,6 +386,11 @@ OutputFailure CommitOutputFile(OutputFile& output) {
 void DiscardOutputFile(OutputFile& output) {
     if (output.state)
         Discard(StateOf(output));
+}
+
+void WithStopsHeld(const std::function<void()>& work) {
+    HeldStop held;
+    work();
 }
 
 } // namespace Os

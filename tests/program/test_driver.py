@@ -114,11 +114,10 @@ class PositionalNames(FillvarCase):
         super().setUp()
         self.write("in.txt", "x\n")
 
-    def test_missing_or_folder_input_does_not_exist(self):
-        os.mkdir(self.path("folder"))
-        for name in ("missing.txt", "folder"):
-            self.assertFailure(self.fillvar(name, "out.txt"), CONFIGURATION_ERROR,
-                               f"Configuration ERROR!: File {name} does not exist!")
+    def test_missing_input_does_not_exist(self):
+        # A folder as the input is a folder's run (test_folders.py).
+        self.assertFailure(self.fillvar("missing.txt", "out.txt"), CONFIGURATION_ERROR,
+                           "Configuration ERROR!: File missing.txt does not exist!")
         self.assertFalse(os.path.exists(self.path("out.txt")))
 
     def test_missing_input_is_no_error_in_test_mode(self):

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,11 @@ public:
     Os::ErrorCode createFailure = 0;
     Os::ErrorCode writeFailure = 0; // every write fails with it
     Os::OutputFailure commitFailure;
+    std::map<std::string, Os::OutputFailure> commitFailures; // the commit of that output fails with it
+
+    // Folders: the names that stand for one, beside the files whose names lie inside them.
+    mutable std::set<std::string> folders;
+    mutable std::size_t commitsWithStopsHeld = 0;
 
     mutable std::size_t outputsCreated = 0;
     mutable std::size_t writeCalls = 0;
@@ -95,6 +101,9 @@ public:
         if (commitFailure.code != 0)
             return commitFailure;
         Staged& staged = StagedOf(file);
+        if (const auto failure = commitFailures.find(staged.name); failure != commitFailures.end())
+            return failure->second;
+        commitsWithStopsHeld += stopsHeld ? 1 : 0;
         stored[staged.name] = staged.bytes;
         staged.committed = true;
         ++commits;
@@ -105,7 +114,41 @@ public:
             StagedOf(file).Discard();
     }
 
+    bool IsExistingFolder(const std::string& name) const override { return folders.count(name) != 0; }
+    Os::ErrorCode ListFolderFiles(const std::string& folder, std::vector<std::string>& files,
+                                  std::string& failedAt) const override {
+        if (folders.count(folder) == 0) {
+            failedAt = folder;
+            return NotFound;
+        }
+        for (const auto& [name, content] : stored)
+            if (name.size() > folder.size() + 1 && name.compare(0, folder.size() + 1, folder + "/") == 0)
+                files.push_back(name.substr(folder.size() + 1));
+        return 0;
+    }
+    std::string NameInFolder(const std::string& folder, const std::string& relative) const override {
+        return folder + "/" + relative;
+    }
+    Os::ErrorCode MakeFoldersFor(const std::string& name, std::vector<std::string>& made) const override {
+        for (std::size_t slash = name.find('/'); slash != std::string::npos;
+             slash = name.find('/', slash + 1))
+            if (folders.insert(name.substr(0, slash)).second)
+                made.push_back(name.substr(0, slash));
+        return 0;
+    }
+    void RemoveFolder(const std::string& name) const override { folders.erase(name); }
+    bool IsInsideFolder(const std::string& name, const std::string& folder) const override {
+        return name == folder || name.compare(0, folder.size() + 1, folder + "/") == 0;
+    }
+    void AllowManyOpenFiles() const override {}
+    void WithStopsHeld(const std::function<void()>& work) const override {
+        stopsHeld = true;
+        work();
+        stopsHeld = false;
+    }
+
 private:
+    mutable bool stopsHeld = false;
     struct Staged final : Os::OutputFileState {
         explicit Staged(const FakeFiles& owner) : owner(owner) {}
         ~Staged() override {

@@ -1,0 +1,124 @@
+// A template folder filled into an output folder, all or nothing: every template is filled into a
+// temporary file beside its target, and only once all of them have been filled are they put in place,
+// one after the other, with the signals that would end the run held back meanwhile.
+#include "engine/FileMessages.h"
+#include "engine/GeneratedOutput.h"
+#include "engine/UTTemplateEngine.h"
+#include "util/Exceptions.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The outputs of a folder's run until they are in place, and the folders made for them. Whatever is
+// not committed when it ends is discarded, and the folders made are removed again where they are empty
+// (those that hold a new file stay).
+class TFolderOutputs {
+public:
+    explicit TFolderOutputs(const Os::FileService& files) : Files(files) {}
+    ~TFolderOutputs() {
+        Outputs.clear(); // the temporary files first, then the folders that held them
+        for (auto folder = MadeFolders.rbegin(); folder != MadeFolders.rend(); ++folder)
+            Files.RemoveFolder(*folder);
+    }
+    TFolderOutputs(const TFolderOutputs&) = delete;
+    TFolderOutputs& operator=(const TFolderOutputs&) = delete;
+
+    // A new output for `target`, filled from `source`, once the folders above it are there.
+    TGeneratedOutput& Add(const std::string& target, const std::string& source) {
+        if (const Os::ErrorCode code = Files.MakeFoldersFor(target, MadeFolders); code != 0)
+            throw EFCreateError(FileMessage(Files, "Cannot create file", target, code));
+        Outputs.push_back(std::make_unique<TGeneratedOutput>(Files, target, source));
+        return *Outputs.back();
+    }
+
+    // Puts every output in place, in order. When one fails, the error says which files are new and
+    // which are as they were.
+    void CommitAll() {
+        std::size_t committed = 0;
+        std::optional<std::string> failure;
+        Files.WithStopsHeld([&] {
+            for (; committed < Outputs.size(); ++committed) {
+                try {
+                    Outputs[committed]->Commit();
+                } catch (const Exception& error) {
+                    failure = error.Message();
+                    return;
+                }
+            }
+        });
+        if (!failure)
+            return;
+        throw Exception(*failure + "; new: " + NameList(0, committed) +
+                        "; as they were: " + NameList(committed, Outputs.size()));
+    }
+
+private:
+    std::string NameList(std::size_t from, std::size_t to) const {
+        if (from == to)
+            return "none";
+        std::string names;
+        for (std::size_t i = from; i < to; ++i)
+            names += (i == from ? "\"" : ", \"") + Outputs[i]->Name() + "\"";
+        return names;
+    }
+
+    const Os::FileService& Files;
+    std::vector<std::unique_ptr<TGeneratedOutput>> Outputs;
+    std::vector<std::string> MadeFolders;
+};
+
+} // namespace
+
+void TTemplateEngine::GenerateFolder(const std::string& inputFolder, const std::string& outputFolder) {
+    const Os::FileService& files = System.files;
+    std::vector<std::string> names;
+    std::string failedAt;
+    if (const Os::ErrorCode code = files.ListFolderFiles(inputFolder, names, failedAt); code != 0)
+        ThrowCannotOpen(files, failedAt, code);
+    if (names.empty())
+        throw Exception("Template folder " + inputFolder + " holds no file");
+    // A link in the output folder could lead a name anywhere: every target is checked before anything
+    // is made.
+    std::vector<std::string> targets;
+    targets.reserve(names.size());
+    for (const std::string& name : names) {
+        targets.push_back(files.NameInFolder(outputFolder, name));
+        if (!files.IsInsideFolder(targets.back(), outputFolder))
+            throw Exception("Output file " + targets.back() + " leads outside the output folder " +
+                            outputFolder);
+    }
+    files.AllowManyOpenFiles();
+
+    TFolderOutputs outputs(files);
+    std::vector<TStrictFindings> found; // of the templates where -strict found something
+    found.reserve(names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::string input = files.NameInFolder(inputFolder, names[i]);
+        RunConsole.WriteProgressLine("Parsing input file \"" + input + "\" ...");
+        std::optional<TStrictFindings> findings;
+        if (Options.Strict)
+            findings.emplace(StrictFindings(input));
+        TGeneratedOutput& output = outputs.Add(targets[i], input);
+        TExpansion expansion = TemplateExpansion(findings ? &*findings : nullptr);
+        // A binary file is never cut short at its first NUL: it is no template, and fails the run.
+        if (ExpandTemplate(input, output, expansion))
+            throw Exception("File " + input + " holds a NUL byte: a binary file is no template");
+        RunConsole.WriteProgressLine("Writing output file \"" + targets[i] + "\" ...");
+        if (findings && findings->Count() != 0) {
+            found.push_back(std::move(*findings)); // every template is checked, all findings reported
+            continue;
+        }
+        output.Complete(expansion.Output().View());
+    }
+    if (!found.empty()) {
+        std::vector<const TStrictFindings*> each;
+        for (const TStrictFindings& findings : found)
+            each.push_back(&findings);
+        TStrictFindings::ReportAll(each, RunConsole);
+    }
+    outputs.CommitAll();
+}

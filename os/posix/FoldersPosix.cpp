@@ -1,0 +1,247 @@
+// Folders on POSIX, as a template folder is filled into an output folder: the walk through the
+// template folder, the folders made for the outputs, and where a name leads once its links are followed.
+#include "os/posix/FilesPosix.h"
+#include "os/posix/SignalsPosix.h"
+#include "os/posix/UniqueFd.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <deque>
+#include <dirent.h>
+#include <fcntl.h>
+#include <memory>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace {
+
+using Os::ErrorCode;
+
+ErrorCode LastError() {
+    return static_cast<ErrorCode>(errno);
+}
+
+struct CloseFolder {
+    void operator()(DIR* folder) const { closedir(folder); }
+};
+using FolderList = std::unique_ptr<DIR, CloseFolder>;
+
+// The identity of a folder on the way down, so a link back up is met as a loop, not followed forever.
+struct FolderIdentity {
+    dev_t device;
+    ino_t inode;
+    bool operator==(const FolderIdentity&) const = default;
+};
+
+struct Walk {
+    const std::string& top;
+    std::vector<std::string>& files;
+    std::string& failedAt;
+    std::vector<FolderIdentity> above; // the folders from the top down to the one being listed
+};
+
+std::string Joined(const std::string& folder, const std::string& name) {
+    return folder.empty() ? name : folder + "/" + name;
+}
+
+// Lists the folder open as `descriptor`, `relative` to the top (empty for the top itself).
+ErrorCode ListFolder(Walk& walk, UniqueFd descriptor, const std::string& relative) {
+    const int at = descriptor.Get();
+    FolderList list(fdopendir(at));
+    if (!list)
+        return LastError();
+    static_cast<void>(descriptor.Release()); // the list closes it now
+    for (;;) {
+        errno = 0;
+        const dirent* entry = readdir(list.get());
+        if (entry == nullptr) {
+            if (errno == 0)
+                return 0;
+            walk.failedAt = relative.empty() ? walk.top : Os::NameInFolder(walk.top, relative);
+            return LastError();
+        }
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        const std::string path = Joined(relative, name);
+        struct stat status {};
+        if (fstatat(at, name.c_str(), &status, 0) != 0) {
+            walk.failedAt = Os::NameInFolder(walk.top, path);
+            return LastError();
+        }
+        if (S_ISREG(status.st_mode)) {
+            walk.files.push_back(path);
+            continue;
+        }
+        if (!S_ISDIR(status.st_mode))
+            continue;
+        const FolderIdentity identity{status.st_dev, status.st_ino};
+        if (std::find(walk.above.begin(), walk.above.end(), identity) != walk.above.end()) {
+            walk.failedAt = Os::NameInFolder(walk.top, path);
+            return ELOOP;
+        }
+        UniqueFd inner(openat(at, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!inner.IsOpen()) {
+            walk.failedAt = Os::NameInFolder(walk.top, path);
+            return LastError();
+        }
+        walk.above.push_back(identity);
+        const ErrorCode code = ListFolder(walk, std::move(inner), path);
+        walk.above.pop_back();
+        if (code != 0)
+            return code;
+    }
+}
+
+// The folder that holds `name`; empty for a name without a folder part.
+std::string FolderPart(const std::string& name) {
+    std::size_t end = name.size();
+    while (end > 1 && name[end - 1] == '/')
+        --end;
+    const std::size_t slash = name.rfind('/', end - 1);
+    if (slash == std::string::npos)
+        return std::string();
+    std::size_t keep = slash;
+    while (keep > 0 && name[keep - 1] == '/')
+        --keep;
+    return keep == 0 ? std::string("/") : name.substr(0, keep);
+}
+
+// The absolute name with every link followed; for a name that does not exist (yet), that of the part
+// that does, with the rest added. Empty when it cannot be told: a link that leads nowhere, a part that
+// cannot be looked at.
+std::string ResolvedName(const std::string& name) {
+    std::string head = name.empty() ? std::string(".") : name;
+    std::string tail;
+    for (;;) {
+        if (char* real = realpath(head.c_str(), nullptr)) {
+            std::string resolved(real);
+            std::free(real);
+            resolved = Os::AbsoluteName(tail.empty() ? resolved : resolved + "/" + tail);
+            while (resolved.size() > 1 && resolved.back() == '/')
+                resolved.pop_back();
+            return resolved;
+        }
+        struct stat status {};
+        if (errno != ENOENT || lstat(head.c_str(), &status) == 0)
+            return std::string(); // also a link that leads nowhere: writing through it goes who knows where
+        const std::string folder = FolderPart(head);
+        std::string last = folder.empty() ? head : head.substr(folder.size());
+        while (!last.empty() && last.front() == '/')
+            last.erase(0, 1);
+        tail = tail.empty() ? last : last + "/" + tail;
+        head = folder.empty() ? std::string(".") : folder;
+    }
+}
+
+// A folder made for the outputs, which a signal removes after their temporary files where it is still
+// empty. Kept for the whole process: once a file is in it, removing it fails and leaves it be.
+struct MadeFolder {
+    std::string name;
+    PosixSignals::Removable record;
+};
+std::deque<MadeFolder> MadeFolders; // a deque, so the records stay where the handler finds them
+
+void RememberMadeFolder(const std::string& name) {
+    MadeFolder& made = MadeFolders.emplace_back();
+    made.name = name;
+    made.record.folder = AT_FDCWD;
+    made.record.name = made.name.c_str();
+    made.record.isFolder = true;
+    PosixSignals::RememberTemporaryFile(made.record);
+}
+
+} // namespace
+
+namespace Os {
+
+bool IsExistingFolder(const std::string& name) {
+    struct stat status {};
+    return !name.empty() && stat(name.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+ErrorCode ListFolderFiles(const std::string& folder, std::vector<std::string>& files, std::string& failedAt) {
+    Walk walk{folder, files, failedAt, {}};
+    UniqueFd top(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    struct stat status {};
+    if (!top.IsOpen() || fstat(top.Get(), &status) != 0) {
+        failedAt = folder;
+        return LastError();
+    }
+    walk.above.push_back(FolderIdentity{status.st_dev, status.st_ino});
+    const ErrorCode code = ListFolder(walk, std::move(top), std::string());
+    std::sort(files.begin(), files.end());
+    return code;
+}
+
+std::string NameInFolder(const std::string& folder, const std::string& relative) {
+    if (!folder.empty() && folder.back() == '/')
+        return folder + relative;
+    return folder + "/" + relative;
+}
+
+ErrorCode MakeFoldersFor(const std::string& name, std::vector<std::string>& made) {
+    std::vector<std::string> missing;
+    for (std::string folder = FolderPart(name); !folder.empty(); folder = FolderPart(folder)) {
+        struct stat status {};
+        if (stat(folder.c_str(), &status) == 0) {
+            if (!S_ISDIR(status.st_mode))
+                return ENOTDIR;
+            break;
+        }
+        if (errno != ENOENT)
+            return LastError();
+        missing.push_back(folder);
+    }
+    for (auto folder = missing.rbegin(); folder != missing.rend(); ++folder) {
+        // The mode of mkdir -p: all that the umask leaves.
+        PosixSignals::HeldSignals held; // no signal between making it and remembering it
+        if (mkdir(folder->c_str(), 0777) != 0)
+            return LastError();
+        RememberMadeFolder(*folder);
+        made.push_back(*folder);
+    }
+    return 0;
+}
+
+void RemoveFolder(const std::string& name) {
+    if (rmdir(name.c_str()) != 0) {
+        // Not empty any more (someone else put a file there) or gone already: it stays as it is.
+    }
+}
+
+bool IsInsideFolder(const std::string& name, const std::string& folder) {
+    const std::string inner = ResolvedName(name);
+    const std::string outer = ResolvedName(folder);
+    if (inner.empty() || outer.empty())
+        return false;
+    if (inner == outer || outer == "/")
+        return true;
+    return inner.size() > outer.size() && inner.compare(0, outer.size(), outer) == 0 &&
+           inner[outer.size()] == '/';
+}
+
+void AllowManyOpenFiles() {
+    struct rlimit limit {};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == limit.rlim_max)
+        return;
+    const rlim_t soft = limit.rlim_cur;
+    limit.rlim_cur = limit.rlim_max;
+    // An unlimited hard limit still stops at the kernel's own bound; a million is below any of those.
+    if (setrlimit(RLIMIT_NOFILE, &limit) != 0 && limit.rlim_max == RLIM_INFINITY) {
+        limit.rlim_cur = std::max<rlim_t>(soft, rlim_t{1} << 20);
+        if (setrlimit(RLIMIT_NOFILE, &limit) != 0) {
+            // The soft limit stays: a folder that needs more fails before anything is touched.
+        }
+    }
+}
+
+void WithStopsHeld(const std::function<void()>& work) {
+    PosixSignals::HeldSignals held;
+    work();
+}
+
+} // namespace Os

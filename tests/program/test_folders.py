@@ -1,0 +1,247 @@
+"""A template folder filled into an output folder: the same tree of names, filled; all or nothing, so on
+every failure the old tree is there byte for byte and no temporary file is left; the errors of names that
+do not fit together; signals before and in the middle of putting the files in place."""
+import os
+import resource
+import signal
+import subprocess
+import time
+import unittest
+
+from fillvar_case import (CONFIGURATION_ERROR, EMULATED, GENERATION_ERROR, ON_WINE, PROGRAM, FillvarCase, crlf)
+from test_output_files import IS_ROOT
+from test_signals import dispositions
+
+SEP = "\\" if ON_WINE else "/"
+
+
+def native(name):
+    """A relative name as the program joins it on this platform."""
+    return name.replace("/", SEP)
+
+
+class FolderCase(FillvarCase):
+    def setUp(self):
+        super().setUp()
+        self.write("d.txt", "k=filled\n")
+        self.templates = {"a.conf": b"a=${d.k}\n", "sub/deep/b.conf": b"b=${d.k}\r\nend", ".hidden": b"h\n"}
+        for name, data in self.templates.items():
+            os.makedirs(os.path.dirname(self.path("tpl/" + name)), exist_ok=True)
+            self.write("tpl/" + name, data)
+        os.mkdir(self.path("tpl/empty"))  # an empty folder has no file to fill: nothing is made for it
+
+    def tree(self, top):
+        """Every file under the folder with its bytes, and every folder, by relative name."""
+        files, folders = {}, set()
+        for folder, subfolders, names in os.walk(self.path(top)):
+            relative = os.path.relpath(folder, self.path(top)).replace(os.sep, "/")
+            folders.update(name if relative == "." else f"{relative}/{name}" for name in subfolders)
+            for name in names:
+                with open(os.path.join(folder, name), "rb") as handle:
+                    files[(name if relative == "." else f"{relative}/{name}")] = handle.read()
+        return files, folders
+
+    def progress(self, names, output="out"):
+        lines = ["", 'Adding definitions "d" from "d.txt"...', "Finished loading 1 definitions"]
+        for name in names:
+            lines += [f'Parsing input file "{native("tpl/" + name)}" ...',
+                      f'Writing output file "{native(output + "/" + name)}" ...']
+        return crlf(*lines)
+
+
+class Filling(FolderCase):
+    def test_the_tree_is_filled_under_the_same_names(self):
+        if not ON_WINE:
+            os.symlink("../a.conf", self.path("tpl/sub/link.conf"))  # a link is followed to its file
+        run = self.fillvar("tpl", "out", "-Dd=d.txt")
+        names = sorted([*self.templates, *([] if ON_WINE else ["sub/link.conf"])], key=native)
+        self.assertRun(run, 0, out=self.progress(names))
+        expected = {".hidden": b"h\r\n", "a.conf": b"a=filled\r\n", "sub/deep/b.conf": b"b=filled\r\nend\r\n"}
+        if not ON_WINE:
+            expected["sub/link.conf"] = b"a=filled\r\n"
+        self.assertEqual(self.tree("out"), (expected, {"sub", "sub/deep"}))
+        if not ON_WINE:
+            umask = os.umask(0o22)
+            os.umask(umask)
+            for folder in ("out", "out/sub", "out/sub/deep"):  # as mkdir -p makes them
+                self.assertEqual(os.stat(self.path(folder)).st_mode & 0o7777, 0o777 & ~umask, folder)
+
+    def test_options_mean_what_they_mean_for_one_file(self):
+        run = self.fillvar("-quiet", "-lf", "-nodate", "tpl", "out", "-Dd=d.txt")
+        self.assertRun(run, 0)
+        self.assertEqual(self.tree("out")[0]["sub/deep/b.conf"], b"b=filled\nend\n")
+        run = self.fillvar("-test", "tpl", "new", "-Dd=d.txt")
+        self.assertRun(run, 0, out=crlf("", 'Adding definitions "d" from "d.txt"...',
+                                        "Adding d.k                                        : filled",
+                                        "Finished loading 1 definitions"))
+        self.assertFalse(os.path.exists(self.path("new")))
+
+    def test_names_as_the_platform_writes_them(self):
+        # A trailing separator and, on Windows, backslashes between the parts.
+        output = native("out/x") + SEP
+        run = self.fillvar("-quiet", native("tpl/sub"), output, "-Dd=d.txt")
+        self.assertRun(run, 0)
+        self.assertEqual(self.tree("out"), ({"x/deep/b.conf": b"b=filled\r\nend\r\n"}, {"x", "x/deep"}))
+
+
+class AllOrNothing(FolderCase):
+    def setUp(self):
+        super().setUp()
+        os.mkdir(self.path("out"))
+        self.write("out/a.conf", "old a")
+        self.write("out/other.txt", "not a template's")
+        self.old = self.tree("out")
+
+    def assertUnchanged(self):
+        self.assertEqual(self.tree("out"), self.old)  # no new folder, no temporary file either
+
+    def test_a_binary_template_at_the_start_middle_or_end_changes_nothing(self):
+        for name in ("0.bin", "sub/m.bin", "sub/deep/z.bin"):
+            with self.subTest(name=name):
+                self.write("tpl/" + name, b"text\x00more")
+                run = self.fillvar("-quiet", "tpl", "out", "-Dd=d.txt")
+                self.assertFailure(run, GENERATION_ERROR, f"File Generation ERROR!: File {native('tpl/' + name)} holds "
+                                                          "a NUL byte: a binary file is no template")
+                self.assertUnchanged()
+                os.remove(self.path("tpl/" + name))
+
+    def test_strict_reports_every_template_and_changes_nothing(self):
+        self.write("tpl/a.conf", "${d.nope}\n")
+        self.write("tpl/sub/deep/b.conf", "${d.k} ${d.no}\n")
+        run = self.fillvar("-quiet", "-strict", "tpl", "out", "-Dd=d.txt")
+        findings = crlf(f'-strict: Undefined key ${{d.nope}} in "{native("tpl/a.conf")}", line 1, column 1',
+                        f'-strict: Undefined key ${{d.no}} in "{native("tpl/sub/deep/b.conf")}", line 1, column 8')
+        error = crlf(f'File Generation ERROR!: Undefined key ${{d.nope}} in "{native("tpl/a.conf")}", line 1 '
+                     "(-strict: 2 placeholders not filled in 2 files)")
+        self.assertRun(run, GENERATION_ERROR, out=findings + error, err=findings + error)
+        self.assertUnchanged()
+
+    def test_an_output_that_cannot_be_written_changes_nothing(self):
+        # A file without write permission is read-only, as the read-only attribute makes it on Windows.
+        os.chmod(self.path("out/a.conf"), 0o444)
+        self.addCleanup(os.chmod, self.path("out/a.conf"), 0o644)
+        run = self.fillvar("-quiet", "tpl", "out", "-Dd=d.txt")
+        self.assertFailure(run, GENERATION_ERROR, f'File Generation ERROR!: Cannot create file '
+                                                  f'"{self.absolute("out/a.conf")}". {self.system_text(self.error_code(13, 5))}')
+        self.assertUnchanged()
+
+    @unittest.skipUnless(IS_ROOT, "a read-only mount needs root")
+    def test_an_output_held_read_only_by_the_file_system_changes_nothing(self):
+        target = self.path("out/other.txt")
+        self.write("tpl/other.txt", "new")
+        subprocess.run(["mount", "--bind", target, target], check=True)
+        self.addCleanup(subprocess.run, ["umount", target], check=True)
+        subprocess.run(["mount", "-o", "remount,ro,bind", target], check=True)
+        run = self.fillvar("-quiet", "tpl", "out", "-Dd=d.txt")
+        self.assertFailure(run, GENERATION_ERROR, f'File Generation ERROR!: Cannot create file '
+                                                  f'"{self.absolute("out/other.txt")}". {self.system_text(30)}')
+        self.assertUnchanged()
+
+    @unittest.skipIf(ON_WINE, "POSIX links")
+    def test_a_name_leading_outside_the_output_folder_is_refused(self):
+        os.mkdir(self.path("elsewhere"))
+        os.symlink("../elsewhere", self.path("out/sub"))
+        self.old = self.tree("out")
+        run = self.fillvar("-quiet", "tpl", "out", "-Dd=d.txt")
+        self.assertFailure(run, GENERATION_ERROR, "File Generation ERROR!: Output file out/sub/deep/b.conf leads "
+                                                  "outside the output folder out")
+        self.assertUnchanged()
+        self.assertEqual(os.listdir(self.path("elsewhere")), [])
+
+    @unittest.skipIf(ON_WINE, "descriptor limits are POSIX")
+    def test_more_templates_than_descriptors(self):
+        for i in range(300):
+            self.write(f"tpl/many{i}.txt", f"{i} ${{d.k}}\n")
+
+        def limit(soft, hard):
+            return lambda: resource.setrlimit(resource.RLIMIT_NOFILE, (soft, hard))
+        # The soft limit is raised as far as the hard one lets it.
+        run = self.fillvar("-quiet", "tpl", "out", "-Dd=d.txt", preexec_fn=limit(64, 4096))
+        self.assertRun(run, 0)
+        self.assertEqual(self.tree("out")[0]["many299.txt"], b"299 filled\r\n")
+        # Where even the hard limit is too low, the run fails before anything is touched.
+        subprocess.run(["rm", "-r", self.path("out")], check=True)
+        os.mkdir(self.path("out"))
+        self.write("out/a.conf", "old a")
+        self.write("out/other.txt", "not a template's")
+        run = self.fillvar("-quiet", "tpl", "out", "-Dd=d.txt", preexec_fn=limit(64, 64))
+        self.assertEqual(run.code, GENERATION_ERROR & 0xFF)
+        self.assertIn(self.system_text(24).encode(), run.err)  # "Too many open files"
+        self.assertUnchanged()
+
+
+class NamesThatDoNotFit(FolderCase):
+    def test_configuration_errors(self):
+        self.write("file.txt", "x")
+        os.makedirs(self.path("tpl/inner"))
+        cases = [
+            (("tpl", "file.txt"), "Output file.txt is a file: a template folder is filled into a folder"),
+            (("tpl", "-"), "Template folder tpl cannot be written to standard output (-)"),
+            (("tpl",), "Template folder tpl needs an output folder"),
+            (("tpl", "tpl"), "Output folder tpl lies inside template folder tpl"),
+            (("tpl", native("tpl/inner/out")), f"Output folder {native('tpl/inner/out')} lies inside template folder tpl"),
+            (("tpl", "out", "-Cx"), "Cannot specify command-line execution and template/output folders at the same time"),
+        ]
+        for args, message in cases:
+            with self.subTest(args=args):
+                self.assertFailure(self.fillvar("-quiet", *args), CONFIGURATION_ERROR, "Configuration ERROR!: " + message)
+        self.assertFalse(os.path.exists(self.path("out")))
+        self.assertEqual(os.listdir(self.path("tpl/inner")), [])
+
+    def test_an_empty_template_folder(self):
+        self.assertFailure(self.fillvar("-quiet", native("tpl/empty"), "out"), GENERATION_ERROR,
+                           f"File Generation ERROR!: Template folder {native('tpl/empty')} holds no file")
+        self.assertFalse(os.path.exists(self.path("out")))
+
+
+@unittest.skipIf(ON_WINE, "POSIX signals; console stops are the Windows tests' part")
+class Signals(FolderCase):
+    def start(self, *args):
+        process = subprocess.Popen([*PROGRAM, *args], cwd=self.folder, stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE, preexec_fn=dispositions(),
+                                   env={**self.base_environment(), "TMPDIR": self.folder})
+        self.addCleanup(lambda: process.poll() is None and (process.kill(), process.communicate()))
+        return process
+
+    def stopped_when(self, process, condition):
+        """Stops the process once the condition holds; False when it ended first."""
+        deadline = time.monotonic() + 60
+        while not condition() and process.poll() is None and time.monotonic() < deadline:
+            pass
+        process.send_signal(signal.SIGSTOP)
+        return process.poll() is None
+
+    def temporaries(self):
+        return [name for folder, _, names in os.walk(self.path("out")) for name in names if name.startswith(".fillvar")]
+
+    def test_a_signal_while_templates_are_filled_leaves_the_old_tree(self):
+        os.mkdir(self.path("out"))
+        self.write("out/a.conf", "old a")
+        old = self.tree("out")
+        self.write("tpl/zz-large", "${d.k}\n" * 4_000_000)  # the last template: filled long after the others
+        process = self.start("-quiet", "tpl", "out", "-Dd=d.txt")
+        self.assertTrue(self.stopped_when(process, lambda: len(self.temporaries()) >= 2))
+        process.send_signal(signal.SIGTERM)
+        process.send_signal(signal.SIGCONT)
+        process.communicate(timeout=120)
+        self.assertEqual(process.returncode, -signal.SIGTERM)
+        self.assertEqual(self.tree("out"), old)  # the folders made for the outputs are gone too
+
+    @unittest.skipIf(EMULATED, "too slow under the emulator to stop in the middle")
+    def test_a_signal_in_the_middle_of_putting_files_in_place_waits_until_all_are(self):
+        for i in range(3000):
+            self.write(f"tpl/many{i:04}", f"{i}\n")
+        first = self.path("out/.hidden")
+        process = self.start("-quiet", "tpl", "out", "-Dd=d.txt")
+        self.assertTrue(self.stopped_when(process, lambda: os.path.exists(first)))
+        self.assertNotEqual(self.temporaries(), [])  # some are in place, others still waiting
+        process.send_signal(signal.SIGTERM)
+        process.send_signal(signal.SIGCONT)
+        process.communicate(timeout=120)
+        self.assertEqual(process.returncode, -signal.SIGTERM)
+        files, _ = self.tree("out")
+        self.assertEqual((len(files), files["many2999"], self.temporaries()), (3003, b"2999\r\n", []))
+
+
+if __name__ == "__main__":
+    unittest.main()
