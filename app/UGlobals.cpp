@@ -90,13 +90,15 @@ const std::array<const char*, 60> UsageLines = {
     "  -test          Test Mode to check the definition configuration - no replacements are made",
 };
 
-const std::array<const char*, 10> HelpLines = {
+const std::array<const char*, 12> HelpLines = {
     "",
     "More options:",
     "  -strict        Fail, leaving the output as it was, when a placeholder of a loaded prefix is not",
     "                 filled or a date placeholder is wrong",
     "  -lf            End the output file's lines with LF alone instead of CR LF",
     "  -              As <input_file>, read standard input; as <output_file>, write standard output",
+    "  <folder>       As <input_file>, fill every file under the folder (its subfolders too) into",
+    "                 the same name under <output_file>, a folder: all of them, or none if one fails",
     "  --version      Show the name and version of Fillvar",
     "  --help, -h, -? Show this text (on Windows also /?)",
     "",

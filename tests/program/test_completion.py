@@ -32,16 +32,25 @@ class BashCompletion(FillvarCase):
     def test_options_and_file_names(self):
         for name in ("app.properties", "apple.txt", "other.txt"):
             self.write(name, "")
+        for name in ("tpl", "tools"):
+            os.mkdir(self.path(name))
         registered = "complete -F _fillvar fillvar"
         cases = [
             (["fillvar", "-"], ["[-nodate]", "[-debug]", "[-quiet]", "[-test]", "[-strict]", "[-lf]", "[-D]", "[-E]",
                                 "[-C]"]),
             (["fillvar", "in.txt", "-st"], ["[-strict]"]),
             (["fillvar", "-D"], ["compopt -o nospace", "[-D]"]),
-            (["fillvar", "-Dapp", "=", ""], ["compopt -o filenames", "[app.properties]", "[apple.txt]", "[other.txt]"]),
+            (["fillvar", "-Dapp", "=", ""], ["compopt -o filenames", "[app.properties]", "[apple.txt]", "[other.txt]",
+                                             "[tpl]", "[tools]"]),
             (["fillvar", "-Dapp", "=", "app"], ["compopt -o filenames", "[app.properties]", "[apple.txt]"]),
-            (["fillvar", "-Dapp", "="], ["compopt -o filenames", "[app.properties]", "[apple.txt]", "[other.txt]"]),
+            (["fillvar", "-Dapp", "="], ["compopt -o filenames", "[app.properties]", "[apple.txt]", "[other.txt]",
+                                         "[tpl]", "[tools]"]),
             (["fillvar", "ot"], ["compopt -o filenames", "[other.txt]"]),
+            (["fillvar", "tpl", ""], ["compopt -o filenames", "[tpl]", "[tools]"]),
+            (["fillvar", "-Dapp", "=", "app.properties", "tpl", "-quiet", "t"], ["compopt -o filenames", "[tpl]",
+                                                                                "[tools]"]),
+            (["fillvar", "apple.txt", "o"], ["compopt -o filenames", "[other.txt]"]),
+            (["fillvar", "tpl", "o"], ["compopt -o filenames", "[]"]),
         ]
         for words, expected in cases:
             with self.subTest(words=words):

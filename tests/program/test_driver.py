@@ -13,6 +13,8 @@ HELP_LINES = (
     "                 filled or a date placeholder is wrong",
     "  -lf            End the output file's lines with LF alone instead of CR LF",
     "  -              As <input_file>, read standard input; as <output_file>, write standard output",
+    "  <folder>       As <input_file>, fill every file under the folder (its subfolders too) into",
+    "                 the same name under <output_file>, a folder: all of them, or none if one fails",
     "  --version      Show the name and version of Fillvar",
     "  --help, -h, -? Show this text (on Windows also /?)",
     "",
