@@ -36,6 +36,11 @@ def write_files():
         out.write("home=${e.v1}\n")
     with open("tiny-envsubst.txt", "w") as out:
         out.write("home=${V1}\n")
+    # A folder of 1,000 small templates in ten subfolders, as a deployment fills them.
+    for i in range(1000):
+        os.makedirs(f"site/part{i // 100}", exist_ok=True)
+        with open(f"site/part{i // 100}/file{i:04}.conf", "w") as out:
+            out.writelines(f"line {j} = ${{d.v{(i + j) % 100}}} filler text\n" for j in range(10))
     # A gigabyte whose text ends at byte 12: the rest is a hole that reads as NUL bytes.
     with open("sparse.txt", "wb") as out:
         out.write(b"x=${e.v1} \r\n")
@@ -142,3 +147,13 @@ row("envsubst, tiny template", tiny_env, m_tiny_env)
 row("fillvar, tiny template", tiny, m_tiny, f"fillvar/envsubst {ratio(tiny, tiny_env)}", "<= 1.2")
 row("fillvar, 1 GiB sparse template", sparse, m_sparse, f"vs tiny template {ratio(sparse, tiny)}", "at once, few MB")
 row("fillvar, /dev/zero as template", zero, m_zero, f"vs tiny template {ratio(zero, tiny)}", "at once, few MB")
+
+# The folder filled in one run against a loop that runs Fillvar once for every template, as a user would
+# without folders; both load the same 100 definitions.
+runs_loop = ('cd site && for f in */*.conf; do mkdir -p "../out-runs/${f%/*}"; '
+             f'"{fillvar}" -quiet -nodate "$f" "../out-runs/$f" -Dd=../defs100.txt || exit 1; done')
+(folder_run, loop), (m_folder, m_loop) = compare([fill("site", "out-folder", "-Dd=defs100.txt"),
+                                                  (["sh", "-c", runs_loop], None, None)])
+row("1,000 runs over 1,000 templates", loop, m_loop)
+row("fillvar, a folder of 1,000 templates", folder_run, m_folder, f"folder/1,000 runs {ratio(folder_run, loop)}",
+    "<= 0.1")

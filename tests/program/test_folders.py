@@ -95,6 +95,13 @@ class AllOrNothing(FolderCase):
     def assertUnchanged(self):
         self.assertEqual(self.tree("out"), self.old)  # no new folder, no temporary file either
 
+    def assertCannotCreate(self, name, code):
+        """The run fails on the output `name`, which cannot be written, and leaves the old tree."""
+        run = self.fillvar("-quiet", "tpl", "out", "-Dd=d.txt")
+        self.assertFailure(run, GENERATION_ERROR, f'File Generation ERROR!: Cannot create file '
+                                                  f'"{self.absolute(name)}". {self.system_text(code)}')
+        self.assertUnchanged()
+
     def test_a_binary_template_at_the_start_middle_or_end_changes_nothing(self):
         for name in ("0.bin", "sub/m.bin", "sub/deep/z.bin"):
             with self.subTest(name=name):
@@ -120,10 +127,7 @@ class AllOrNothing(FolderCase):
         # A file without write permission is read-only, as the read-only attribute makes it on Windows.
         os.chmod(self.path("out/a.conf"), 0o444)
         self.addCleanup(os.chmod, self.path("out/a.conf"), 0o644)
-        run = self.fillvar("-quiet", "tpl", "out", "-Dd=d.txt")
-        self.assertFailure(run, GENERATION_ERROR, f'File Generation ERROR!: Cannot create file '
-                                                  f'"{self.absolute("out/a.conf")}". {self.system_text(self.error_code(13, 5))}')
-        self.assertUnchanged()
+        self.assertCannotCreate("out/a.conf", self.error_code(13, 5))
 
     @unittest.skipUnless(IS_ROOT, "a read-only mount needs root")
     def test_an_output_held_read_only_by_the_file_system_changes_nothing(self):
@@ -132,10 +136,7 @@ class AllOrNothing(FolderCase):
         subprocess.run(["mount", "--bind", target, target], check=True)
         self.addCleanup(subprocess.run, ["umount", target], check=True)
         subprocess.run(["mount", "-o", "remount,ro,bind", target], check=True)
-        run = self.fillvar("-quiet", "tpl", "out", "-Dd=d.txt")
-        self.assertFailure(run, GENERATION_ERROR, f'File Generation ERROR!: Cannot create file '
-                                                  f'"{self.absolute("out/other.txt")}". {self.system_text(30)}')
-        self.assertUnchanged()
+        self.assertCannotCreate("out/other.txt", 30)  # EROFS
 
     @unittest.skipIf(ON_WINE, "POSIX links")
     def test_a_name_leading_outside_the_output_folder_is_refused(self):
