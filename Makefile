@@ -4,7 +4,7 @@ JOBS    ?= $(shell nproc)
 CONFIG   = cmake -S . -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 .PHONY: demo check deps deps-demo deps-package program linux asan test-linux test-asan fuzz-smoke package test-package bench clean \
-        windows windows64 test-windows test-windows64
+        windows windows64 test-windows test-windows64 test-windows-here
 
 # The quick start: only what building the program needs, and only the program.
 demo: deps-demo program
@@ -12,7 +12,7 @@ demo: deps-demo program
 	@echo "--- examples/app.conf:"
 	@cat examples/app.conf
 
-check: deps test-linux test-asan fuzz-smoke test-package windows test-windows64 test-i386
+check: deps test-linux test-asan fuzz-smoke test-package test-windows-here test-i386
 
 deps:
 	@scripts/install-deps
@@ -55,12 +55,23 @@ windows64:
 	$(CONFIG) -B $(BUILD)/windows64 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake >/dev/null
 	cmake --build $(BUILD)/windows64 -j $(JOBS)
 
-# Needs a Wine that runs 32-bit programs; make check runs test-windows64 instead.
+# Needs a machine that runs 32-bit programs and its 32-bit Wine (scripts/install-deps adds it there).
 test-windows: windows
 	cd $(BUILD)/windows && ctest --output-on-failure
 
 test-windows64: windows64
 	cd $(BUILD)/windows64 && ctest --output-on-failure
+
+# What make check runs for Windows: the shipped 32-bit build and its zip, tested under the 32-bit Wine
+# where this machine runs 32-bit programs (scripts/runs-32-bit tries one); elsewhere the zip is still
+# built and checked, and the 64-bit build is tested under wine64.
+test-windows-here:
+	@if reason=$$(scripts/runs-32-bit); then \
+	    $(MAKE) --no-print-directory test-windows; \
+	else \
+	    echo "Not testing the 32-bit fillvar.exe: $$reason; testing the 64-bit build under wine64"; \
+	    $(MAKE) --no-print-directory windows test-windows64; \
+	fi
 
 # A 32-bit Linux build (cmake/linux-i686.cmake), the data model of the shipped 32-bit fillvar.exe: its
 # unit and program tests run under qemu-i386, called explicitly, so the machine needs no 32-bit support.

@@ -126,24 +126,33 @@ def windows_system_text(code):
     return _windows_texts[code]
 
 
-_platform_variables = []
+_platform_environments = {}
 
 
-def platform_variables():
-    """The (name, value) pairs that the system adds to every process's environment, in their order: on
-    Windows under wine its own and the system's variables, which -E lists after those a test sets; none
-    on Linux."""
-    if ON_WINE and not _platform_variables:
+def platform_environment(env):
+    """The (name, value) pairs a program started with the variables `env` finds in its environment block,
+    in the block's order. On Linux that is `env` as given; under wine a child of the launcher reports it,
+    since Windows adds its own and the system's variables, and a Wine may hand the block over sorted by
+    name, as Windows keeps it."""
+    if not ON_WINE:
+        return list(env.items())
+    key = tuple(env.items())
+    if key not in _platform_environments:
         folder = tempfile.mkdtemp(prefix="fillvar-test-")
         try:
             line = quoted_argument(windows_path(LAUNCHER)) + " --show-environment"
-            completed, _ = launch_on_wine(LAUNCHER, line, {}, folder, cwd=folder, capture_output=True)
+            completed, _ = launch_on_wine(LAUNCHER, line, env, folder, cwd=folder, capture_output=True)
         finally:
             shutil.rmtree(folder, True)
-        for entry in completed.stdout.decode("cp1252").split("\n"):
-            if entry and not entry.startswith("="):
-                _platform_variables.append(tuple(entry.split("=", 1)))
-    return _platform_variables
+        _platform_environments[key] = [tuple(entry.split("=", 1)) for entry in completed.stdout.decode("cp1252").split("\n")
+                                       if entry and not entry.startswith("=")]
+    return _platform_environments[key]
+
+
+def platform_variables():
+    """The (name, value) pairs that the system adds to every process's environment: under wine its own
+    and the system's variables; none on Linux."""
+    return platform_environment({})
 
 
 # Texts longer than this are compared by size and hash: a diff of megabytes would take minutes.
@@ -227,9 +236,13 @@ class FillvarCase(unittest.TestCase):
         """The system's text for an error code as the -C failure shows it: untrimmed, its line break kept."""
         return windows_system_text(code) if ON_WINE else os.strerror(code) + "\r\n"
 
-    def platform_listed(self, prefix):
-        """The -debug/-test listing lines of the variables the system adds (see platform_variables)."""
-        return ["Adding " + f"{prefix}.{name.lower()}".ljust(42) + " : " + value for name, value in platform_variables()]
+    def environment_listed(self, prefix, env, shown=None):
+        """The -debug/-test listing lines of -E<prefix> for a run with the variables `env`, in the order the
+        platform hands the block over, the system's own variables among them: each value as `shown` has
+        it (masked, expanded) or else as set."""
+        shown = shown or {}
+        return ["Adding " + f"{prefix}.{name.lower()}".ljust(42) + " : " + shown.get(name, value)
+                for name, value in platform_environment(env)]
 
     def error_code(self, posix, windows):
         """The platform's number for one failure: errno on Linux, the Windows error code under wine."""

@@ -47,16 +47,16 @@ class EnvironmentDefinitions(FillvarCase):
                            ADDING_ENVIRONMENT * 2)
 
     def test_debug_lists_lowered_keys_in_environment_order(self):
-        run = self.fillvar("-test", "-Eenv", env={"MiXed": "v", "Z_LAST": " z "})
-        # On Windows the variables the system adds follow those the test set (platform_listed).
-        added = self.platform_listed("env")
-        self.assertRun(run, 0, out=ADDING_ENVIRONMENT + crlf(listed("env.mixed", "v"), listed("env.z_last", " z "), *added,
-                                                             f"Finished loading {2 + len(added)} definitions"))
+        # Set out of name order: the listing keeps the block's order, whichever order the platform gives.
+        env = {"Z_FIRST": " z ", "MiXed": "v"}
+        run = self.fillvar("-test", "-Eenv", env=env)
+        listing = self.environment_listed("env", env)
+        self.assertRun(run, 0, out=ADDING_ENVIRONMENT + crlf(*listing, f"Finished loading {len(listing)} definitions"))
 
     def test_secret_variables_are_masked_in_the_listing(self):
-        run = self.fillvar("-test", "-quiet", "-Eenv", env={"GITHUB_TOKEN": "abc", "EMPTY_SECRET": ""})
-        self.assertRun(run, 0, out=crlf(listed("env.github_token", "********"), listed("env.empty_secret", ""),
-                                        *self.platform_listed("env")))
+        env = {"GITHUB_TOKEN": "abc", "EMPTY_SECRET": ""}
+        run = self.fillvar("-test", "-quiet", "-Eenv", env=env)
+        self.assertRun(run, 0, out=crlf(*self.environment_listed("env", env, shown={"GITHUB_TOKEN": "********"})))
 
 
 class DefinitionList(FillvarCase):
@@ -64,38 +64,44 @@ class DefinitionList(FillvarCase):
         super().setUp()
         self.write("db.txt", "name=orders\n")
 
-    def configure(self, fillvar_value, *args, extra=None):
+    def environment(self, fillvar_value, extra=None):
         env = {"GREETING": "hi"}
         if fillvar_value is not None:
             env["FILLVAR"] = fillvar_value
         env.update(extra or {})
-        return self.fillvar("-test", *args, env=env)
+        return env
+
+    def configure(self, fillvar_value, *args, extra=None):
+        return self.fillvar("-test", *args, env=self.environment(fillvar_value, extra))
+
+    def listing(self, prefix, fillvar_value):
+        """The -E<prefix> lines of a run that configure(fillvar_value) starts."""
+        return self.environment_listed(prefix, self.environment(fillvar_value))
 
     def test_unset_empty_or_only_delimiters_add_nothing(self):
         for value in (None, "", ";;"):
             with self.subTest(value=value):
                 self.assertRun(self.configure(value), 0, out=crlf("Finished loading 0 definitions"))
                 # FILLVAR itself is a variable like any other for -E.
-                own = [] if value is None else [listed("e.fillvar", value)]
-                self.assertRun(self.configure(value, "-quiet", "-Ee"), 0, out=crlf(listed("e.greeting", "hi"), *own,
-                                                                                      *self.platform_listed("e")))
+                listing = self.listing("e", value)
+                self.assertIn(listed("e.greeting", "hi"), listing)
+                self.assertEqual(any(line.startswith(listed("e.fillvar", "")) for line in listing), value is not None)
+                self.assertRun(self.configure(value, "-quiet", "-Ee"), 0, out=crlf(*listing))
 
     def test_items_load_after_the_command_line_with_their_own_lines(self):
         run = self.configure("-Ea;-Ddb=db.txt;", "-quiet", "-Dc=db.txt")
-        added = self.platform_listed("a")
-        self.assertRun(run, 0, out=crlf(listed("c.name", "orders"), listed("a.greeting", "hi"),
-                                        listed("a.fillvar", "-Ea;-Ddb=db.txt;"), *added, listed("db.name", "orders")))
+        self.assertRun(run, 0, out=crlf(listed("c.name", "orders"), *self.listing("a", "-Ea;-Ddb=db.txt;"),
+                                        listed("db.name", "orders")))
         run = self.configure("-Ea;;-Ddb=db.txt")
-        self.assertRun(run, 0, out=LIST_ENVIRONMENT + crlf(listed("a.greeting", "hi"), listed("a.fillvar", "-Ea;;-Ddb=db.txt"), *added,
-                                                           "", 'Adding definitions "db" from "db.txt"',
-                                                           listed("db.name", "orders"), f"Finished loading {3 + len(added)} definitions"))
+        listing = self.listing("a", "-Ea;;-Ddb=db.txt")
+        self.assertRun(run, 0, out=LIST_ENVIRONMENT + crlf(*listing, "", 'Adding definitions "db" from "db.txt"',
+                                                           listed("db.name", "orders"), f"Finished loading {1 + len(listing)} definitions"))
 
     def test_blank_after_delimiter_fails_after_earlier_items(self):
         run = self.configure("-Ea; -Ddb=db.txt", "-quiet")
         self.assertFailure(run, CONFIGURATION_ERROR,
                            "Configuration ERROR!: Definition syntax error (-D not found) (app/UGlobals.cpp, line 120)",
-                           crlf(listed("a.greeting", "hi"), listed("a.fillvar", "-Ea; -Ddb=db.txt"),
-                                *self.platform_listed("a")))
+                           crlf(*self.listing("a", "-Ea; -Ddb=db.txt")))
 
     def test_quoted_delimiter_stays_in_the_file_name(self):
         run = self.configure('-Ddb="my;file.txt"')
@@ -104,8 +110,7 @@ class DefinitionList(FillvarCase):
 
     def test_comma_does_not_separate(self):
         run = self.configure("-Ea,-Eb", "-quiet")
-        self.assertRun(run, 0, out=crlf(listed("a,-Eb.greeting", "hi"), listed("a,-Eb.fillvar", "-Ea,-Eb"),
-                                        *self.platform_listed("a,-Eb")))
+        self.assertRun(run, 0, out=crlf(*self.listing("a,-Eb", "-Ea,-Eb")))
 
     def test_reference_is_expanded_before_the_split(self):
         run = self.configure("%LIST%", "-quiet", extra={"LIST": "-Dx=db.txt;-Dy=db.txt"})

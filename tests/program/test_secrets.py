@@ -30,8 +30,8 @@ class Secrets(FillvarCase):
         env = {"URL": "postgres://u:%DB_PASSWORD%@h", "DB_PASSWORD": "s3cr3t"}
         template = f"{CHILD} ${{env.url}} ${{env.db_password}}"
         run = self.fillvar("-debug", "-quiet", "-Eenv", "-C" + template, env=env)
-        self.assertRun(run, 0, out=crlf(listed("env.url", "postgres://u:********@h"), listed("env.db_password", "********"),
-                                        *self.platform_listed("env"), f"Command Line (Template) : {template}",
+        listing = self.environment_listed("env", env, shown={"URL": "postgres://u:********@h", "DB_PASSWORD": "********"})
+        self.assertRun(run, 0, out=crlf(*listing, f"Command Line (Template) : {template}",
                                         f"Command Line (Parsed)   : {CHILD} postgres://u:********@h ********") +
                        child_lines("postgres://u:s3cr3t@h", "s3cr3t"))
 

@@ -33,8 +33,8 @@ class StrictGeneration(StrictCase):
     def test_refusal_names_the_first_and_counts_all_and_keeps_the_output(self):
         environment = {"SOME_VARIABLE": "1"}
         run = self.fillvar("in.txt", "out.txt", "-strict", "-Dapp=app.txt", "-Eenv", env=environment)
-        # On Windows the variables the system adds are loaded too (platform_listed).
-        loaded = 2 + len(self.platform_listed("env"))
+        # On Windows the variables the system adds are loaded too.
+        loaded = 1 + len(self.environment_listed("env", environment))
         before = crlf("", 'Adding definitions "app" from "app.txt"...', "", "Adding environment variable definitions...",
                       f"Finished loading {loaded} definitions",
                       'Parsing input file "in.txt" ...', 'Writing output file "out.txt" ...')

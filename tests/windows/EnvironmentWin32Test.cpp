@@ -34,10 +34,27 @@ TEST(EnvironmentWin32, ExpandsDefinedReferencesAndKeepsTheRest) {
     EXPECT_EQ(result, "hi\\sub hi %FILLVAR_T_NONE%x 5%");
 }
 
+// Whether the system's ANSI expansion fits a text into a buffer of this many characters: Windows
+// documents that the ANSI call may need room for one character beyond the terminating NUL, and newer
+// Wines do need it.
+bool SystemExpansionFits(const std::string& text, DWORD bufferSize) {
+    std::string destination(bufferSize, '\0');
+    const DWORD count = ExpandEnvironmentStringsA(text.c_str(), destination.data(), bufferSize);
+    return count != 0 && count <= bufferSize;
+}
+
 TEST(EnvironmentWin32, FailsRatherThanCutBeyond16383Characters) {
     std::string result;
-    EXPECT_TRUE(Os::RealEnvironment().ExpandEnvironmentStrings(std::string(16383, 'a'), result));
-    EXPECT_EQ(result.size(), 16383u);
+    // At 16383 characters the 16384-character buffer holds the text only if the system needs no more
+    // than its NUL: Fillvar then gives it whole, and otherwise fails rather than cut it.
+    const std::string longest(16383, 'a');
+    const bool fits = SystemExpansionFits(longest, 16384);
+    EXPECT_EQ(Os::RealEnvironment().ExpandEnvironmentStrings(longest, result), fits);
+    if (fits) {
+        EXPECT_EQ(result, longest);
+    }
+    EXPECT_TRUE(Os::RealEnvironment().ExpandEnvironmentStrings(std::string(16382, 'a'), result));
+    EXPECT_EQ(result, std::string(16382, 'a'));
     EXPECT_FALSE(Os::RealEnvironment().ExpandEnvironmentStrings(std::string(16384, 'a'), result));
 
     ScopedVariable large("FILLVAR_T_LARGE", std::string(9000, 'b'));
