@@ -1,6 +1,7 @@
 // Folders on Windows, as a template folder is filled into an output folder: the walk through the
 // template folder, the folders made for the outputs, and where a name leads.
 #include "os/win32/FilesWin32.h"
+#include "os/win32/StopsWin32.h"
 
 #include <windows.h>
 
@@ -112,10 +113,8 @@ ErrorCode MakeFoldersFor(const std::string& name, std::vector<std::string>& made
          folder = FolderPart(folder))
         missing.push_back(folder);
     for (auto folder = missing.rbegin(); folder != missing.rend(); ++folder) {
-        if (!CreateDirectoryA(folder->c_str(), nullptr)) {
-            const DWORD code = GetLastError();
-            return code != 0 ? code : ERROR_GEN_FAILURE;
-        }
+        if (const ErrorCode code = MakeFolderRemovedOnStop(*folder); code != 0)
+            return code;
         made.push_back(*folder);
     }
     return 0;

@@ -6,6 +6,7 @@
 // template is still open. Targets that are not disk files (devices such as CON or NUL) are written directly.
 #include "os/win32/FilesWin32.h"
 #include "os/win32/OutputWayWin32.h"
+#include "os/win32/StopsWin32.h"
 #include "os/win32/WriteAllWin32.h"
 
 #include <windows.h>
@@ -48,12 +49,17 @@ constexpr DWORD CopyPiece = 1u << 20;
 // it from meeting a file half put in place.
 SRWLOCK StopLock = SRWLOCK_INIT;
 std::vector<std::string> PendingTemporaries;
+// Folders made for the output files: removed after them where they are still empty. Kept for the whole
+// process: once a file is in one, removing it fails and leaves it be.
+std::vector<std::string> MadeFolders;
 thread_local int StopsHeldHere = 0; // how deep this thread holds the stop, so a hold can nest
 
 BOOL WINAPI RemoveTemporaryOnStop(DWORD) {
     AcquireSRWLockExclusive(&StopLock); // never released: the process ends
     for (const std::string& name : PendingTemporaries)
         DeleteFileA(name.c_str());
+    for (auto folder = MadeFolders.rbegin(); folder != MadeFolders.rend(); ++folder)
+        RemoveDirectoryA(folder->c_str());
     return FALSE; // the default handler ends the process
 }
 
@@ -391,6 +397,14 @@ void DiscardOutputFile(OutputFile& output) {
 void WithStopsHeld(const std::function<void()>& work) {
     HeldStop held;
     work();
+}
+
+ErrorCode MakeFolderRemovedOnStop(const std::string& name) {
+    HeldStop held; // no stop between making it and remembering it
+    if (!CreateDirectoryA(name.c_str(), nullptr))
+        return LastError();
+    MadeFolders.push_back(name);
+    return 0;
 }
 
 } // namespace Os

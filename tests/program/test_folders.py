@@ -149,6 +149,18 @@ class AllOrNothing(FolderCase):
         self.assertUnchanged()
         self.assertEqual(os.listdir(self.path("elsewhere")), [])
 
+    @unittest.skipIf(ON_WINE, "POSIX links and pipes")
+    def test_a_pipe_is_passed_over_and_a_link_loop_refused(self):
+        os.mkfifo(self.path("tpl/pipe"))  # read, it would wait for a writer for ever
+        self.assertRun(self.fillvar("-quiet", "tpl", "out", "-Dd=d.txt"), 0)
+        self.assertNotIn("pipe", self.tree("out")[0])
+        os.symlink("..", self.path("tpl/sub/up"))
+        self.old = self.tree("out")
+        self.assertFailure(self.fillvar("-quiet", "tpl", "out", "-Dd=d.txt"), GENERATION_ERROR,
+                           f'File Generation ERROR!: Cannot open file "{self.absolute("tpl/sub/up")}". '
+                           f"{self.system_text(40)}")  # ELOOP
+        self.assertUnchanged()
+
     @unittest.skipIf(ON_WINE, "descriptor limits are POSIX")
     def test_more_templates_than_descriptors(self):
         for i in range(300):
