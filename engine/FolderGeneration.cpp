@@ -90,6 +90,9 @@ void TTemplateEngine::GenerateFolder(const std::string& inputFolder, const std::
         if (!files.IsInsideFolder(targets.back(), outputFolder))
             throw Exception("Output file " + targets.back() + " leads outside the output folder " +
                             outputFolder);
+        // Reached through a link, the output folder would fill itself anew on every run.
+        if (files.IsInsideFolder(files.NameInFolder(inputFolder, name), outputFolder))
+            throw Exception("Output folder " + outputFolder + " lies inside template folder " + inputFolder);
     }
     files.AllowManyOpenFiles();
 

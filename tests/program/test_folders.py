@@ -149,6 +149,14 @@ class AllOrNothing(FolderCase):
         self.assertUnchanged()
         self.assertEqual(os.listdir(self.path("elsewhere")), [])
 
+    @unittest.skipIf(ON_WINE, "POSIX links")
+    def test_an_output_folder_reached_through_a_link_of_the_template_folder_is_refused(self):
+        os.symlink("../../out", self.path("tpl/sub/to-out"))
+        run = self.fillvar("-quiet", "tpl", "out", "-Dd=d.txt")
+        self.assertFailure(run, GENERATION_ERROR, "File Generation ERROR!: Output folder out lies inside template "
+                                                  "folder tpl")
+        self.assertUnchanged()
+
     @unittest.skipIf(ON_WINE, "POSIX links and pipes")
     def test_a_pipe_is_passed_over_and_a_link_loop_refused(self):
         os.mkfifo(self.path("tpl/pipe"))  # read, it would wait for a writer for ever
