@@ -90,7 +90,7 @@ const std::array<const char*, 60> UsageLines = {
     "  -test          Test Mode to check the definition configuration - no replacements are made",
 };
 
-const std::array<const char*, 12> HelpLines = {
+const std::array<const char*, 15> HelpLines = {
     "",
     "More options:",
     "  -strict        Fail, leaving the output as it was, when a placeholder of a loaded prefix is not",
@@ -101,6 +101,9 @@ const std::array<const char*, 12> HelpLines = {
     "                 the same name under <output_file>, a folder: all of them, or none if one fails",
     "  --version      Show the name and version of Fillvar",
     "  --help, -h, -? Show this text (on Windows also /?)",
+    "",
+    "  Files: ANSI or UTF-8 text, or UTF-16 with its byte-order mark, read as ANSI text (on Linux as",
+    "  UTF-8); a UTF-16 template gives a UTF-16 output.",
     "",
     "  The manual: \"man fillvar\", or the README that comes with Fillvar.",
 };

@@ -15,7 +15,7 @@ constexpr std::uint32_t ExitGenerationError = 65534;
 extern const char* const Banner;
 extern const std::array<const char*, 60> UsageLines;
 // What the usage text cannot list, since scripts compare it whole: shown after it by "--help".
-extern const std::array<const char*, 12> HelpLines;
+extern const std::array<const char*, 15> HelpLines;
 // "--version": the name and the version, as the banner gives them.
 extern const char* const VersionLine;
 

@@ -50,16 +50,17 @@ std::string_view TByteOrderMarkReader::Finish() {
 }
 
 bool TByteOrderMarkReader::Refused() const {
-    return Mark != TByteOrderMark::None && Mark != TByteOrderMark::Utf8;
+    return Start == TByteOrderMark::Utf32Le || Start == TByteOrderMark::Utf32Be;
 }
 
 std::string_view TByteOrderMarkReader::Decide(std::string_view content) {
     Decided = true;
     const MarkForm* form = MarkAtStart(content);
-    Mark = form != nullptr ? form->mark : TByteOrderMark::None;
+    Start = form != nullptr ? form->mark : TByteOrderMark::None;
     if (Refused())
         return std::string_view();
-    if (Mark == TByteOrderMark::Utf8 && !KeepUtf8Mark)
+    const bool utf16 = Start == TByteOrderMark::Utf16Le || Start == TByteOrderMark::Utf16Be;
+    if (utf16 || (Start == TByteOrderMark::Utf8 && !KeepUtf8Mark))
         content.remove_prefix(form->bytes.size());
     return content;
 }
@@ -67,9 +68,9 @@ std::string_view TByteOrderMarkReader::Decide(std::string_view content) {
 void TByteOrderMarkReader::ThrowRefused(const std::string& fileName) const {
     const char* encoding = "";
     for (const MarkForm& form : Marks)
-        if (form.mark == Mark)
+        if (form.mark == Start)
             encoding = form.encoding;
     throw Exception(
         "File \"" + fileName + "\" starts with a " + encoding +
-        " byte-order mark: Fillvar reads only UTF-8 or ANSI text. Save the file as UTF-8 or ANSI");
+        " byte-order mark: Fillvar reads UTF-8, UTF-16 or ANSI text. Save the file as UTF-8 or ANSI");
 }

@@ -1,5 +1,5 @@
-// Byte-order marks at the start of a template or definition file. Fillvar reads 8-bit text: a file
-// that announces UTF-16 or UTF-32 is refused, never read as the few bytes before its first NUL.
+// Byte-order marks at the start of a template or definition file. Fillvar reads 8-bit text and UTF-16:
+// a file that announces UTF-32 is refused, never read as the few bytes before its first NUL.
 #pragma once
 
 #include <string>
@@ -20,8 +20,11 @@ public:
     std::string_view Add(std::string_view piece);
     // At the end of the content: decides with the bytes there are and gives those still held.
     std::string_view Finish();
-    // True once the start has shown a UTF-16 or UTF-32 mark: nothing more is given.
+    // True once the start has shown a UTF-32 mark: nothing more is given.
     bool Refused() const;
+    // The mark the start has shown; None while undecided. After a UTF-16 mark the content given is
+    // the UTF-16 text after it.
+    TByteOrderMark Mark() const { return Start; }
     // Raises the failure for a refused file, naming it and its encoding.
     [[noreturn]] void ThrowRefused(const std::string& fileName) const;
 
@@ -30,6 +33,6 @@ private:
 
     bool KeepUtf8Mark;
     bool Decided = false;
-    TByteOrderMark Mark = TByteOrderMark::None;
+    TByteOrderMark Start = TByteOrderMark::None;
     std::string Held; // the start, while it could still be a mark
 };

@@ -62,7 +62,7 @@ void TExpansion::Lines(std::string_view lines, std::string_view lineEnd) {
     Dollar = FindDollar(lines.data(), InputEnd);
     ForEachLine(lines, [&](std::string_view line) {
         if (Findings != nullptr)
-            Findings->NextLine();
+            Findings->NextLine(line);
         if (Dollar >= line.data() + line.size()) {
             // A line before the next "$" holds no placeholder: it is copied as it is.
             char* to = Out.Room(line.size() + lineEnd.size());

@@ -35,6 +35,12 @@ public:
     TPieceBuffer& Output() { return Out; }
     // True when the expansion tells "-strict" findings what it meets.
     bool GathersFindings() const { return Findings != nullptr; }
+    // Has "-strict", when it gathers findings, count columns with `columnsBefore` (see
+    // TStrictFindings::CountColumnsWith).
+    void CountColumnsWith(std::size_t (*columnsBefore)(std::string_view)) {
+        if (Findings != nullptr)
+            Findings->CountColumnsWith(columnsBefore);
+    }
 
 private:
     // Appends the expansion of `text`, which lies in the input the "$" search runs through.

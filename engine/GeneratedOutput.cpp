@@ -47,6 +47,11 @@ void TGeneratedOutput::Open() {
 }
 
 void TGeneratedOutput::WriteNow(std::string_view bytes) {
+    if (Utf16) {
+        bytes = Utf16->Encode(bytes);
+        if (Utf16->Failure())
+            Utf16->Failure().Throw(FileName);
+    }
     if (Files.WriteOutputFile(File, bytes) != 0)
         throw EWriteError("Stream write error"); // Close removes what was written
 }

@@ -1,9 +1,11 @@
 // The output of a generated file, written in pieces while the template is still being read.
 #pragma once
 
+#include "engine/Utf16Text.h"
 #include "os/Services.h"
 
 #include <exception>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,6 +22,8 @@ public:
     TGeneratedOutput(const TGeneratedOutput&) = delete;
     TGeneratedOutput& operator=(const TGeneratedOutput&) = delete;
 
+    // From now on the pieces are 8-bit text written as UTF-16 in that byte order, the mark first.
+    void WriteUtf16(bool bigEndian) { Utf16.emplace(bigEndian); }
     // Writes the piece, opening the output first if needed; after a failure, does nothing.
     void Write(std::string_view piece);
     // True once opening or writing the output has failed: further pieces need not be made.
@@ -40,7 +44,8 @@ public:
 private:
     // Raises EFCreateError when the output cannot be opened.
     void Open();
-    // Raises EWriteError when fewer bytes could be written.
+    // Raises EWriteError when fewer bytes could be written, and an Exception when the bytes cannot be
+    // written as UTF-16.
     void WriteNow(std::string_view bytes);
     // Lets go of the output; what was written and not committed is removed.
     void Close();
@@ -51,4 +56,5 @@ private:
     Os::OutputFile File;
     bool Opened = false;
     std::exception_ptr Failure;
+    std::optional<TUtf16Encoder> Utf16;
 };

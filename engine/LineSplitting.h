@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/ByteOrderMark.h"
 #include "engine/FileMessages.h"
+#include "engine/TextReader.h"
 #include "os/Services.h"
 
 // Calls `onLine(line)` for each line of a file's content, in order. Line breaks are found with memchr,
@@ -103,21 +103,21 @@ template <class RunHandler> void TLineJoiner::Add(std::string_view piece, RunHan
 
 // Calls `onLine(line)` for each line of a definition file as ForEachLine does for its whole content,
 // holding no more of the file than a piece and the line being read. A UTF-8 byte-order mark is left
-// out; raises EFOpenError, and an Exception for a UTF-16 or UTF-32 file before any line.
+// out and UTF-16 converted; raises EFOpenError, and an Exception for a UTF-32 file before any line or
+// for UTF-16 that does not convert, after the lines before the failure.
 template <class LineHandler>
 void ForEachFileLine(const Os::FileService& files, const std::string& fileName, LineHandler onLine) {
-    TByteOrderMarkReader start(false);
+    TTextReader text(false);
     TLineJoiner joiner;
     const auto take = [&](std::string_view bytes) {
         joiner.Add(bytes, [&](std::string_view run) { ForEachLine(run, onLine); });
-        return !joiner.Ended() && !start.Refused();
+        return !joiner.Ended() && !text.Stopped();
     };
     const Os::ErrorCode code =
-        files.ReadFileInPieces(fileName, [&](std::string_view piece) { return take(start.Add(piece)); });
+        files.ReadFileInPieces(fileName, [&](std::string_view piece) { return take(text.Add(piece)); });
     if (code != 0)
         ThrowCannotOpen(files, fileName, code);
-    take(start.Finish());
-    if (start.Refused())
-        start.ThrowRefused(fileName);
+    take(text.Finish());
+    text.ThrowIfFailed(fileName);
     ForEachLine(joiner.Rest(), onLine);
 }

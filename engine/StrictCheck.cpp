@@ -104,8 +104,9 @@ std::optional<std::string> TLoadedPrefixes::Correction(std::string_view key,
     return guess;
 }
 
-void TStrictFindings::NextLine() {
+void TStrictFindings::NextLine(std::string_view line) {
     ++Line;
+    LineText = line;
     LineReplacements.clear();
 }
 
@@ -158,7 +159,8 @@ void TStrictFindings::Note(const char* kind, std::string_view placeholder, std::
     const auto before = [](std::size_t line, std::size_t column, const Finding& finding) {
         return line < finding.line || (line == finding.line && column < finding.column);
     };
-    const std::size_t column = position + 1;
+    const std::size_t column =
+        (ColumnsBefore != nullptr ? ColumnsBefore(LineText.substr(0, position)) : position) + 1;
     // Findings come line by line; within a line the date pass reports after the key pass.
     const auto at = std::upper_bound(First.begin(), First.end(), column,
                                      [&](std::size_t c, const Finding& f) { return before(Line, c, f); });

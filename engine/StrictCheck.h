@@ -43,8 +43,8 @@ private:
     std::size_t Longest = 0;                // no longer text needs folding to compare
 };
 
-// What "-strict" found: each finding with its file, line and column (bytes from 1, in the template as
-// written), the first few listed, all of them counted.
+// What "-strict" found: each finding with its file, line and column (from 1, in the template as
+// written: bytes, or UTF-16 units in a UTF-16 template), the first few listed, all of them counted.
 class TStrictFindings {
 public:
     // Findings in the command line of "-C" when `fileName` is not given, else in the lines of that
@@ -53,8 +53,11 @@ public:
                     std::optional<std::string> fileName = std::nullopt)
         : Prefixes(prefixes), Definitions(definitions), FileName(std::move(fileName)) {}
 
-    // Moves on to the next line of the template.
-    void NextLine();
+    // Moves on to the next line of the template, which stays where it is while its findings come.
+    void NextLine(std::string_view line = {});
+    // Columns are then the count of `columnsBefore` of the line's text before a finding, plus one,
+    // rather than bytes: characters, in a template read from UTF-16.
+    void CountColumnsWith(std::size_t (*columnsBefore)(std::string_view)) { ColumnsBefore = columnsBefore; }
 
     // From the key pass, at `position` bytes into the line: a placeholder whose key is no definition.
     void KeyNotFound(std::string_view placeholder, std::size_t position);
@@ -102,6 +105,8 @@ private:
     const TDefinitionStore& Definitions;
     std::optional<std::string> FileName;
     std::size_t Line = 0;
+    std::string_view LineText;
+    std::size_t (*ColumnsBefore)(std::string_view) = nullptr;
     std::size_t Total = 0;
     std::vector<Finding> First; // in template order, at most `Listed`
     struct Replacement {

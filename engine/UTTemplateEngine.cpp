@@ -3,10 +3,11 @@
 #include "engine/FileMessages.h"
 #include "engine/GeneratedOutput.h"
 #include "engine/LineSplitting.h"
-#include "util/SecretKeys.h"
 #include "engine/StandardStreams.h"
+#include "engine/Utf16Text.h"
 #include "util/Console.h"
 #include "util/Exceptions.h"
+#include "util/SecretKeys.h"
 #include "util/SecretMask.h"
 #include "util/TextRoutines.h"
 
@@ -89,9 +90,16 @@ bool TTemplateEngine::ExpandTemplate(const std::string& inputFileName, TGenerate
     const bool keepWhole = expansion.GathersFindings();
     const std::string_view lineEnd = Options.LfLineEnds ? "\n" : "\r\n";
     TPieceBuffer& piece = expansion.Output();
-    TByteOrderMarkReader start(true); // a UTF-8 mark is the template's own choice, copied as it stands
+    TTextReader text(true); // a UTF-8 mark is the template's own choice, copied as it stands
+    bool utf16 = false;
     TLineJoiner joiner;
     const auto take = [&](std::string_view bytes) {
+        if (!utf16 && text.IsUtf16()) {
+            // A UTF-16 template gives a UTF-16 output, and -strict counts its columns as written.
+            utf16 = true;
+            output.WriteUtf16(text.BigEndian());
+            expansion.CountColumnsWith(Utf16Length);
+        }
         joiner.Add(bytes, [&](std::string_view lines) {
             if (!output.Failed())
                 expansion.Lines(lines, lineEnd);
@@ -100,17 +108,16 @@ bool TTemplateEngine::ExpandTemplate(const std::string& inputFileName, TGenerate
             output.Write(piece.View());
             piece.Clear();
         }
-        return !joiner.Ended() && !start.Refused();
+        return !joiner.Ended() && !text.Stopped();
     };
-    const auto readPiece = [&](std::string_view bytes) { return take(start.Add(bytes)); };
+    const auto readPiece = [&](std::string_view bytes) { return take(text.Add(bytes)); };
     const Os::ErrorCode code = IsStandardStreamName(inputFileName)
                                    ? System.files.ReadStandardInputInPieces(readPiece)
                                    : System.files.ReadFileInPieces(inputFileName, readPiece);
     if (code != 0)
         ThrowCannotOpen(System.files, inputFileName, code);
-    take(start.Finish());
-    if (start.Refused())
-        start.ThrowRefused(inputFileName);
+    take(text.Finish());
+    text.ThrowIfFailed(inputFileName);
     expansion.Lines(joiner.Rest(), lineEnd);
     return joiner.Ended();
 }

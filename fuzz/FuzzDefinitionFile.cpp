@@ -50,7 +50,9 @@ void CheckPiecesGiveTheSameMark(std::string_view content) {
     const auto pieces = ReadMark(content, [&](std::size_t at) {
         return 1 + static_cast<std::size_t>(static_cast<unsigned char>(content[at]) % 5);
     });
-    if (pieces != whole || (!whole.second && whole.first != content && whole.first != content.substr(3)))
+    // What is handed on is the content without its mark: none, a UTF-16 one (2 bytes) or a UTF-8 one (3).
+    const std::size_t cut = content.size() - whole.first.size();
+    if (pieces != whole || (!whole.second && (cut == 1 || cut > 3 || whole.first != content.substr(cut))))
         std::abort();
 }
 

@@ -2,10 +2,12 @@
 // chooses how the template is cut into reads (1 byte to 4 KiB each) and how small the output pieces
 // are, so that CR LF split across reads, lines longer than a read or a piece, a NUL in any read and the
 // output buffer's growth all happen within small inputs. Layout: a flags byte, an output piece size
-// byte, four read-size bytes, then the template. A template that starts with a UTF-16 or UTF-32 mark
-// is refused whole, the output never made.
+// byte, four read-size bytes, then the template. A template that starts with a UTF-32 mark is refused
+// whole, the output never made; one in UTF-16 gives the UTF-16 of the one-shot expansion of its text,
+// or fails, its output never made, when its text or that expansion does not convert.
 #include "engine/ByteOrderMark.h"
 #include "engine/LineSplitting.h"
+#include "engine/Utf16Text.h"
 #include "tests/unit/EngineForTests.h"
 #include "tests/unit/FakeServices.h"
 #include "util/Exceptions.h"
@@ -58,19 +60,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TTestEngine engine(options, FixedClock, fake.Services(), Quiet);
     AddDefinitions(engine);
     TByteOrderMarkReader start(true);
-    start.Add(text);
-    start.Finish();
+    std::string content(start.Add(text));
+    content += start.Finish();
+    const bool utf16 = start.Mark() == TByteOrderMark::Utf16Le || start.Mark() == TByteOrderMark::Utf16Be;
+    bool convertible = !start.Refused();
+    if (utf16) {
+        TUtf16Decoder decoder(start.Mark() == TByteOrderMark::Utf16Be);
+        content = decoder.Add(content);
+        decoder.Finish();
+        convertible = !decoder.Failure();
+    }
+    std::string expected;
+    if (convertible) {
+        expected = OneShot(engine, content, options.LfLineEnds ? "\n" : "\r\n");
+        if (utf16) {
+            TUtf16Encoder encoder(start.Mark() == TByteOrderMark::Utf16Be);
+            expected = encoder.Encode(expected);
+            convertible = !encoder.Failure();
+        }
+    }
     try {
         engine.GenerateFile("in.txt", "out.txt");
     } catch (const Exception&) {
-        if (!start.Refused() || fake.files.stored.count("out.txt") != 0)
+        if (convertible || fake.files.stored.count("out.txt") != 0)
             std::abort();
         return 0;
     }
-    if (start.Refused())
-        std::abort();
-    const std::string expected = OneShot(engine, text, options.LfLineEnds ? "\n" : "\r\n");
-    if (fake.files.stored["out.txt"] != expected)
+    if (!convertible || fake.files.stored["out.txt"] != expected)
         std::abort();
     return 0;
 }

@@ -18,6 +18,9 @@ HELP_LINES = (
     "  --version      Show the name and version of Fillvar",
     "  --help, -h, -? Show this text (on Windows also /?)",
     "",
+    "  Files: ANSI or UTF-8 text, or UTF-16 with its byte-order mark, read as ANSI text (on Linux as",
+    "  UTF-8); a UTF-16 template gives a UTF-16 output.",
+    "",
     '  The manual: "man fillvar", or the README that comes with Fillvar.',
 )
 

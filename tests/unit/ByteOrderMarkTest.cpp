@@ -40,9 +40,9 @@ TEST(ByteOrderMark, MarksAreFoundWhereverThePiecesBreak) {
         {"\xEF\xBB\xBF", {"\xEF\xBB\xBF"}, {""}},
         {"\xEF\xBB", {"\xEF\xBB"}, {"\xEF\xBB"}}, // too short to be a mark
         {"\xEF\xBB\xBF\xEF\xBB\xBFx", {"\xEF\xBB\xBF\xEF\xBB\xBFx"}, {"\xEF\xBB\xBFx"}}, // only one mark goes
-        {"\xFF\xFEn\0a\0"s, {"", true}, {"", true}},
-        {"\xFF\xFE", {"", true}, {"", true}}, // an empty UTF-16 file
-        {"\xFE\xFF\0n"s, {"", true}, {"", true}},
+        {"\xFF\xFEn\0a\0"s, {"n\0a\0"s}, {"n\0a\0"s}}, // UTF-16: the text after the mark
+        {"\xFF\xFE", {""}, {""}},                      // an empty UTF-16 file
+        {"\xFE\xFF\0n"s, {"\0n"s}, {"\0n"s}},
         {"\xFF\xFE\0\0n\0\0\0"s, {"", true}, {"", true}},
         {"\0\0\xFE\xFF\0\0\0n"s, {"", true}, {"", true}},
         {"\0\0\xFEx"s, {"\0\0\xFEx"s}, {"\0\0\xFEx"s}}, // no mark: the NUL ends the content later
