@@ -6,6 +6,8 @@
 #include "engine/UTTemplateEngine.h"
 #include "os/Services.h"
 #include "util/Exceptions.h"
+#include "util/SecretKeys.h"
+#include "util/SecretShapes.h"
 
 #include <algorithm>
 #include <array>
@@ -20,7 +22,7 @@ struct FileSize {
 
 // A regular file is read once ahead, cheaply from the system's cache, to count its lines: room for
 // them all up front spares the store its regrowth. A pipe can be read only once and is not measured.
-FileSize MeasureFile(const Os::FileService& files, const std::string& fileName) {
+FileSize MeasureFile(const Os::FileService& files, const TSecretMask& secrets, const std::string& fileName) {
     FileSize size;
     if (!files.IsRegularFile(fileName))
         return size;
@@ -36,18 +38,29 @@ FileSize MeasureFile(const Os::FileService& files, const std::string& fileName) 
         return true;
     });
     if (code != 0)
-        ThrowCannotOpen(files, fileName, code);
+        ThrowCannotOpen(files, secrets, fileName, code);
     return size;
 }
 
 } // namespace
+
+void TTemplateEngine::HideKeyBlockLine(std::string_view line) {
+    std::string_view content = TrimBlanks(line);
+    if (content.starts_with("-----"))
+        return; // the END line, which hides nothing
+    if (content.ends_with('\\'))
+        content = TrimBlanks(content.substr(0, content.size() - 1));
+    RunConsole.Secrets().Add(content);
+    // Its base64 without the "=" padding: what a key made of it holds.
+    RunConsole.Secrets().Add(TrimBlanks(content.substr(0, content.find('='))));
+}
 
 void TTemplateEngine::LoadDefinitionFile(const std::string& prefix, const std::string& fileName) {
     if (!System.files.IsExistingFile(fileName))
         throw Exception("File " + fileName + " does not exist!");
     LoadedPrefixes.Add(prefix);
     // One line a definition at most, whose key gains the prefix and a dot.
-    const FileSize size = MeasureFile(System.files, fileName);
+    const FileSize size = MeasureFile(System.files, RunConsole.Secrets(), fileName);
     Definitions.Reserve(size.lines + 1, size.bytes + (size.lines + 1) * (prefix.size() + 1));
 
     // Each key is prepared a few definitions before it is added, in the same order; see TDefinitionKey.
@@ -55,23 +68,35 @@ void TTemplateEngine::LoadDefinitionFile(const std::string& prefix, const std::s
     struct Pending {
         TDefinitionKey key;
         std::string value;
+        bool secret = false;
     };
     constexpr std::size_t Ahead = 8;
     std::array<Pending, Ahead> pending;
     std::size_t prepared = 0;
-    ForEachFileLine(System.files, fileName, [&](std::string_view line) {
+    const auto add = [this](const Pending& definition) {
+        AddDefinition(definition.key, definition.value,
+                      definition.secret || IsSecretDefinition(definition.key.text, definition.value));
+    };
+    TPrivateKeyBlockLines keyBlock;
+    ForEachFileLine(System.files, RunConsole.Secrets(), fileName, [&](std::string_view line) {
+        // A private key pasted on lines of its own: a line of it holding "=" (its last base64 line) is
+        // a definition whose key is part of the secret.
+        const bool inKeyBlock = keyBlock.Inside(line);
+        if (inKeyBlock)
+            HideKeyBlockLine(line);
         ParseDefinitionLine(line, [&](std::string_view name, std::string_view value) {
             Pending& next = pending[prepared % Ahead];
             if (prepared >= Ahead)
-                AddDefinition(next.key, next.value);
+                add(next);
             std::string key;
             key.reserve(prefix.size() + 1 + name.size());
             key.append(prefix).append(".").append(name);
             next.key = Definitions.PrepareKey(std::move(key));
             next.value.assign(value);
+            next.secret = inKeyBlock;
             ++prepared;
         });
     });
     for (std::size_t at = prepared - std::min(prepared, Ahead); at < prepared; ++at)
-        AddDefinition(pending[at % Ahead].key, pending[at % Ahead].value);
+        add(pending[at % Ahead]);
 }

@@ -1,8 +1,8 @@
 // Loading the process environment as definitions: NAME=VALUE becomes "<prefix>.name".
 #include "engine/DefinitionFile.h"
-#include "util/SecretKeys.h"
 #include "engine/UTTemplateEngine.h"
 #include "util/Environment.h"
+#include "util/SecretKeys.h"
 #include "util/TextRoutines.h"
 
 namespace {
@@ -24,7 +24,7 @@ void TTemplateEngine::LoadEnvironment(const std::string& prefix) {
         // PWD and OLDPWD are folders, whatever the prefix makes of their key.
         const std::string name = entry.substr(0, equals);
         const TDefinitionKey key = Definitions.PrepareKey(prefix + "." + AsciiLowered(name));
-        AddDefinition(key, entry.substr(equals + 1, MaxDefinitionValueLength),
-                      !IsFolderVariable(name) && IsSecretKey(key.text));
+        const std::string_view value = std::string_view(entry).substr(equals + 1, MaxDefinitionValueLength);
+        AddDefinition(key, value, !IsFolderVariable(name) && IsSecretDefinition(key.text, value));
     }
 }

@@ -4,13 +4,15 @@
 #include "util/Exceptions.h"
 #include "util/TextRoutines.h"
 
-std::string FileMessage(const Os::FileService& files, const char* action, const std::string& fileName,
-                        Os::ErrorCode code) {
+std::string FileMessage(const Os::FileService& files, const TSecretMask& secrets, const char* action,
+                        const std::string& fileName, Os::ErrorCode code) {
     // A standard stream has no absolute name: it is named as the user wrote it.
-    const std::string shown = IsStandardStreamName(fileName) ? fileName : files.AbsoluteName(fileName);
+    const std::string shown =
+        IsStandardStreamName(fileName) ? fileName : files.AbsoluteName(secrets.Apply(fileName));
     return std::string(action) + " \"" + shown + "\". " + TrimmedErrorText(code);
 }
 
-void ThrowCannotOpen(const Os::FileService& files, const std::string& fileName, Os::ErrorCode code) {
-    throw EFOpenError(FileMessage(files, "Cannot open file", fileName, code));
+void ThrowCannotOpen(const Os::FileService& files, const TSecretMask& secrets, const std::string& fileName,
+                     Os::ErrorCode code) {
+    throw EFOpenError(FileMessage(files, secrets, "Cannot open file", fileName, code));
 }

@@ -18,7 +18,8 @@ namespace {
 // (those that hold a new file stay).
 class TFolderOutputs {
 public:
-    explicit TFolderOutputs(const Os::FileService& files) : Files(files) {}
+    TFolderOutputs(const Os::FileService& files, const TSecretMask& secrets)
+        : Files(files), Secrets(secrets) {}
     ~TFolderOutputs() {
         Outputs.clear(); // the temporary files first, then the folders that held them
         for (auto folder = MadeFolders.rbegin(); folder != MadeFolders.rend(); ++folder)
@@ -30,8 +31,8 @@ public:
     // A new output for `target`, filled from `source`, once the folders above it are there.
     TGeneratedOutput& Add(const std::string& target, const std::string& source) {
         if (const Os::ErrorCode code = Files.MakeFoldersFor(target, MadeFolders); code != 0)
-            throw EFCreateError(FileMessage(Files, "Cannot create file", target, code));
-        Outputs.push_back(std::make_unique<TGeneratedOutput>(Files, target, source));
+            throw EFCreateError(FileMessage(Files, Secrets, "Cannot create file", target, code));
+        Outputs.push_back(std::make_unique<TGeneratedOutput>(Files, Secrets, target, source));
         return *Outputs.back();
     }
 
@@ -67,6 +68,7 @@ private:
     }
 
     const Os::FileService& Files;
+    const TSecretMask& Secrets;
     std::vector<std::unique_ptr<TGeneratedOutput>> Outputs;
     std::vector<std::string> MadeFolders;
 };
@@ -78,7 +80,7 @@ void TTemplateEngine::GenerateFolder(const std::string& inputFolder, const std::
     std::vector<std::string> names;
     std::string failedAt;
     if (const Os::ErrorCode code = files.ListFolderFiles(inputFolder, names, failedAt); code != 0)
-        ThrowCannotOpen(files, failedAt, code);
+        ThrowCannotOpen(files, RunConsole.Secrets(), failedAt, code);
     if (names.empty())
         throw Exception("Template folder " + inputFolder + " holds no file");
     // A link in the output folder could lead a name anywhere: every target is checked before anything
@@ -96,7 +98,7 @@ void TTemplateEngine::GenerateFolder(const std::string& inputFolder, const std::
     }
     files.AllowManyOpenFiles();
 
-    TFolderOutputs outputs(files);
+    TFolderOutputs outputs(files, RunConsole.Secrets());
     std::vector<TStrictFindings> found; // of the templates where -strict found something
     found.reserve(names.size());
     for (std::size_t i = 0; i < names.size(); ++i) {

@@ -32,7 +32,7 @@ void TGeneratedOutput::Commit() {
         return;
     if (failure.inWriting)
         throw EWriteError("Stream write error");
-    throw EFCreateError(FileMessage(Files, "Cannot create file", FileName, failure.code));
+    throw EFCreateError(FileMessage(Files, Secrets, "Cannot create file", FileName, failure.code));
 }
 
 void TGeneratedOutput::Open() {
@@ -41,7 +41,7 @@ void TGeneratedOutput::Open() {
                                    : Files.CreateOutputFile(FileName, Source, File);
     if (code != 0) {
         File.state.reset();
-        throw EFCreateError(FileMessage(Files, "Cannot create file", FileName, code));
+        throw EFCreateError(FileMessage(Files, Secrets, "Cannot create file", FileName, code));
     }
     Opened = true;
 }

@@ -3,6 +3,7 @@
 
 #include "engine/Utf16Text.h"
 #include "os/Services.h"
+#include "util/SecretMask.h"
 
 #include <exception>
 #include <optional>
@@ -15,9 +16,11 @@
 // output error. Unless finished, the target stays as it was.
 class TGeneratedOutput {
 public:
-    // `source`: the file being read, which the output may be (see Os::CreateOutputFile).
-    TGeneratedOutput(const Os::FileService& files, std::string fileName, std::string source = "")
-        : Files(files), FileName(std::move(fileName)), Source(std::move(source)) {}
+    // `source`: the file being read, which the output may be (see Os::CreateOutputFile). `secrets` are
+    // hidden from the name in a message; they must outlive the output.
+    TGeneratedOutput(const Os::FileService& files, const TSecretMask& secrets, std::string fileName,
+                     std::string source = "")
+        : Files(files), Secrets(secrets), FileName(std::move(fileName)), Source(std::move(source)) {}
     ~TGeneratedOutput() { Close(); }
     TGeneratedOutput(const TGeneratedOutput&) = delete;
     TGeneratedOutput& operator=(const TGeneratedOutput&) = delete;
@@ -51,6 +54,7 @@ private:
     void Close();
 
     const Os::FileService& Files;
+    const TSecretMask& Secrets;
     std::string FileName;
     std::string Source;
     Os::OutputFile File;

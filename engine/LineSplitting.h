@@ -106,7 +106,8 @@ template <class RunHandler> void TLineJoiner::Add(std::string_view piece, RunHan
 // out and UTF-16 converted; raises EFOpenError, and an Exception for a UTF-32 file before any line or
 // for UTF-16 that does not convert, after the lines before the failure.
 template <class LineHandler>
-void ForEachFileLine(const Os::FileService& files, const std::string& fileName, LineHandler onLine) {
+void ForEachFileLine(const Os::FileService& files, const TSecretMask& secrets, const std::string& fileName,
+                     LineHandler onLine) {
     TTextReader text(false);
     TLineJoiner joiner;
     const auto take = [&](std::string_view bytes) {
@@ -116,7 +117,7 @@ void ForEachFileLine(const Os::FileService& files, const std::string& fileName, 
     const Os::ErrorCode code =
         files.ReadFileInPieces(fileName, [&](std::string_view piece) { return take(text.Add(piece)); });
     if (code != 0)
-        ThrowCannotOpen(files, fileName, code);
+        ThrowCannotOpen(files, secrets, fileName, code);
     take(text.Finish());
     text.ThrowIfFailed(fileName);
     ForEachLine(joiner.Rest(), onLine);

@@ -123,9 +123,15 @@ void TStrictFindings::NoClosingBrace(std::string_view rest, std::size_t position
     // The key pass takes no "${" that meets "{" before "}" for a placeholder, whatever follows.
     if (!Prefixes.BeginsKey(rest.substr(2, rest.find('{', 2) - 2)))
         return;
+    if (!IsListed(position)) {
+        Note("Unclosed placeholder ", rest.substr(0, 2), position); // counted only
+        return;
+    }
     const std::string_view run = rest.substr(0, rest.find_first_of(" \t${", 2));
-    std::string shown(run.substr(0, 2 + ShownUnclosed));
-    if (run.size() > shown.size())
+    const std::size_t length = std::min(run.size(), 2 + ShownUnclosed);
+    // Masked here, where the whole rest of the line is known: a secret cut short shows no start of itself.
+    std::string shown = Secrets.ApplyToCut(rest, length);
+    if (run.size() > length)
         shown.append("...");
     Note("Unclosed placeholder ", shown, position);
 }
@@ -153,17 +159,27 @@ std::size_t TStrictFindings::TemplatePosition(std::size_t position) const {
     return templateStart + (position - keyedStart);
 }
 
+namespace {
+bool Before(std::size_t line, std::size_t column, const auto& finding) {
+    return line < finding.line || (line == finding.line && column < finding.column);
+}
+} // namespace
+
+std::size_t TStrictFindings::Column(std::size_t position) const {
+    return (ColumnsBefore != nullptr ? ColumnsBefore(LineText.substr(0, position)) : position) + 1;
+}
+
+bool TStrictFindings::IsListed(std::size_t position) const {
+    return First.size() < Listed || Before(Line, Column(position), First.back());
+}
+
 void TStrictFindings::Note(const char* kind, std::string_view placeholder, std::size_t position,
                            std::string correction) {
     ++Total;
-    const auto before = [](std::size_t line, std::size_t column, const Finding& finding) {
-        return line < finding.line || (line == finding.line && column < finding.column);
-    };
-    const std::size_t column =
-        (ColumnsBefore != nullptr ? ColumnsBefore(LineText.substr(0, position)) : position) + 1;
+    const std::size_t column = Column(position);
     // Findings come line by line; within a line the date pass reports after the key pass.
     const auto at = std::upper_bound(First.begin(), First.end(), column,
-                                     [&](std::size_t c, const Finding& f) { return before(Line, c, f); });
+                                     [&](std::size_t c, const Finding& f) { return Before(Line, c, f); });
     if (at == First.end() && First.size() >= Listed)
         return;
     First.insert(at, Finding{Line, column, kind, std::string(placeholder), std::move(correction)});

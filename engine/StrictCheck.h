@@ -48,10 +48,11 @@ private:
 class TStrictFindings {
 public:
     // Findings in the command line of "-C" when `fileName` is not given, else in the lines of that
-    // template file, named as it was passed. Both must outlive the findings.
+    // template file, named as it was passed. The prefixes, the definitions and the secrets (which a
+    // placeholder shown cut short must not split) must outlive the findings.
     TStrictFindings(const TLoadedPrefixes& prefixes, const TDefinitionStore& definitions,
-                    std::optional<std::string> fileName = std::nullopt)
-        : Prefixes(prefixes), Definitions(definitions), FileName(std::move(fileName)) {}
+                    const TSecretMask& secrets, std::optional<std::string> fileName = std::nullopt)
+        : Prefixes(prefixes), Definitions(definitions), Secrets(secrets), FileName(std::move(fileName)) {}
 
     // Moves on to the next line of the template, which stays where it is while its findings come.
     void NextLine(std::string_view line = {});
@@ -95,6 +96,10 @@ private:
     };
     void Note(const char* kind, std::string_view placeholder, std::size_t position,
               std::string correction = {});
+    // The column of a position in the current line, counted from 1.
+    std::size_t Column(std::size_t position) const;
+    // True when a finding at `position` of the current line is among the first, listed ones.
+    bool IsListed(std::size_t position) const;
     // " in "<file>", line <n>" or " in the command line".
     std::string Where(const Finding& finding) const;
     // The position in the template of a position in the line as the key pass left it: a value's
@@ -103,6 +108,7 @@ private:
 
     const TLoadedPrefixes& Prefixes;
     const TDefinitionStore& Definitions;
+    const TSecretMask& Secrets;
     std::optional<std::string> FileName;
     std::size_t Line = 0;
     std::string_view LineText;

@@ -18,7 +18,7 @@ void TTemplateEngine::AddDefinition(const std::string& key, std::string_view val
 }
 
 void TTemplateEngine::AddDefinition(const TDefinitionKey& key, std::string_view value) {
-    AddDefinition(key, value, IsSecretKey(key.text));
+    AddDefinition(key, value, IsSecretDefinition(key.text, value));
 }
 
 void TTemplateEngine::AddDefinition(const TDefinitionKey& key, std::string_view value, bool secret) {
@@ -28,8 +28,11 @@ void TTemplateEngine::AddDefinition(const TDefinitionKey& key, std::string_view 
         // A secret is listed as "********" whatever its length, and is hidden from its own line on.
         if (secret)
             RunConsole.Secrets().Add(value);
-        RunConsole.WriteLine("Adding " + PadRight(key.text, 42) + " : " +
-                             std::string(secret ? MaskedValue : value));
+        // The key is padded once it is masked: a key may hold a secret too.
+        constexpr std::string_view Head = "Adding ";
+        const auto keyEnd = static_cast<std::uint32_t>(Head.size() + key.text.size());
+        RunConsole.WriteLine(std::string(Head) + key.text + " : " + std::string(secret ? MaskedValue : value),
+                             TPaddedField{static_cast<std::uint32_t>(Head.size()), keyEnd, 42});
     }
     if (!Definitions.Add(key, value, secret))
         throw Exception("Duplicate Key found: \"" + key.text + "\"");
@@ -40,8 +43,12 @@ void TTemplateEngine::AddDefinition(const TDefinitionKey& key, std::string_view 
 void TTemplateEngine::HideSecretEnvironment() {
     for (const std::string& entry : System.environment.EnvironmentEntries()) {
         const std::size_t equals = entry.find('=', 1); // a hidden entry's name begins with "="
-        if (equals != std::string::npos && IsSecretVariable(std::string_view(entry).substr(0, equals)))
-            RunConsole.Secrets().Add(std::string_view(entry).substr(equals + 1));
+        if (equals == std::string::npos)
+            continue;
+        const std::string_view name = std::string_view(entry).substr(0, equals);
+        const std::string_view value = std::string_view(entry).substr(equals + 1);
+        if (IsSecretVariable(name, value))
+            RunConsole.Secrets().Add(value);
     }
 }
 
@@ -68,7 +75,7 @@ void TTemplateEngine::GenerateFile(const std::string& inputFileName, const std::
     std::optional<TStrictFindings> findings;
     if (Options.Strict)
         findings.emplace(StrictFindings(inputFileName));
-    TGeneratedOutput output(System.files, outputFileName, inputFileName);
+    TGeneratedOutput output(System.files, RunConsole.Secrets(), outputFileName, inputFileName);
     TExpansion expansion = TemplateExpansion(findings ? &*findings : nullptr);
     ExpandTemplate(inputFileName, output, expansion);
     RunConsole.WriteProgressLine("Writing output file \"" + outputFileName + "\" ...");
@@ -115,7 +122,7 @@ bool TTemplateEngine::ExpandTemplate(const std::string& inputFileName, TGenerate
                                    ? System.files.ReadStandardInputInPieces(readPiece)
                                    : System.files.ReadFileInPieces(inputFileName, readPiece);
     if (code != 0)
-        ThrowCannotOpen(System.files, inputFileName, code);
+        ThrowCannotOpen(System.files, RunConsole.Secrets(), inputFileName, code);
     take(text.Finish());
     text.ThrowIfFailed(inputFileName);
     expansion.Lines(joiner.Rest(), lineEnd);

@@ -27,7 +27,8 @@ public:
         : System(services), Options(options), RunConsole(console), Dates(std::move(dates)) {}
 
     // Lists the definition under -debug/-test, then stores it; raises on a duplicate key. The value is
-    // kept from the console when it is not empty and `secret`, or else the key is secret by its words.
+    // kept from the console when it is not empty and `secret`, or else when the definition is secret by
+    // its name (and for some names its value: util/SecretKeys.h).
     void AddDefinition(const std::string& key, std::string_view value);
     void AddDefinition(const TDefinitionKey& key, std::string_view value);
     void AddDefinition(const TDefinitionKey& key, std::string_view value, bool secret);
@@ -48,7 +49,7 @@ public:
     // Findings of "-strict" against the prefixes loaded so far: in the command line, or in the lines of
     // the template file named.
     TStrictFindings StrictFindings(std::optional<std::string> fileName = std::nullopt) const {
-        return TStrictFindings(LoadedPrefixes, Definitions, std::move(fileName));
+        return TStrictFindings(LoadedPrefixes, Definitions, RunConsole.Secrets(), std::move(fileName));
     }
     // The same expansion as a person may see it: secret values shown as "********".
     std::string ExpandTextShown(std::string_view text) const;
@@ -72,6 +73,8 @@ public:
     std::uint32_t ExecuteCommand(const std::string& commandTemplate);
 
 private:
+    // Makes the console hide a line of a private key that a definition file holds on lines of its own.
+    void HideKeyBlockLine(std::string_view line);
     // ExpandText with the secret handling given.
     std::string ExpandWith(std::string_view text, TExpansion::SecretHandling secrets,
                            TStrictFindings* findings) const;

@@ -2,12 +2,22 @@
 
 #include "os/OsServices.h"
 #include "util/Exceptions.h"
+#include "util/TextRoutines.h"
 
 #include <algorithm>
 
 namespace {
-std::string ShownLine(std::string_view text, const TSecretMask& secrets) {
-    std::string line = secrets.Apply(text);
+std::string ShownLine(std::string_view text, TPaddedField field, const TSecretMask& secrets) {
+    std::string line;
+    if (field.width == 0) {
+        line = secrets.Apply(text);
+    } else {
+        std::string laidOut(text.substr(0, field.begin));
+        laidOut.append(
+            PadRight(secrets.Apply(text.substr(field.begin, field.end - field.begin)), field.width));
+        laidOut.append(text.substr(field.end));
+        line = secrets.Apply(laidOut); // a secret that reaches past the field
+    }
     line.append("\r\n");
     return line;
 }
@@ -22,7 +32,7 @@ void TConsole::WriteOutput(std::string_view bytes) const {
     ThrowIfFailed(Streams.WriteStandardOutput(bytes), "standard output");
 }
 
-void TConsole::WriteLine(std::string_view text) {
+void TConsole::WriteLine(std::string_view text, TPaddedField field) {
     if (Holding) {
         constexpr std::size_t PieceSize = 1 << 20;
         if (Held.empty() || Held.back().text.size() + text.size() > PieceSize) {
@@ -30,9 +40,9 @@ void TConsole::WriteLine(std::string_view text) {
             Held.back().text.reserve(std::max(PieceSize, text.size()));
         }
         Held.back().text.append(text);
-        Held.back().ends.push_back(Held.back().text.size());
+        Held.back().lines.push_back(HeldLine{Held.back().text.size(), field});
     } else {
-        WriteOutput(ShownLine(text, SecretValues));
+        WriteOutput(ShownLine(text, field, SecretValues));
     }
 }
 
@@ -43,7 +53,7 @@ void TConsole::WriteProgressLine(std::string_view text) {
 
 void TConsole::WriteErrorStreamLine(std::string_view text) {
     ReleaseLines();
-    ThrowIfFailed(Streams.WriteStandardError(ShownLine(text, SecretValues)), "standard error");
+    ThrowIfFailed(Streams.WriteStandardError(ShownLine(text, {}, SecretValues)), "standard error");
 }
 
 void TConsole::ReleaseLines() {
@@ -52,9 +62,10 @@ void TConsole::ReleaseLines() {
     held.swap(Held);
     for (const HeldPiece& piece : held) {
         std::size_t start = 0;
-        for (const std::size_t end : piece.ends) {
-            WriteOutput(ShownLine(std::string_view(piece.text).substr(start, end - start), SecretValues));
-            start = end;
+        for (const HeldLine& line : piece.lines) {
+            WriteOutput(ShownLine(std::string_view(piece.text).substr(start, line.end - start), line.field,
+                                  SecretValues));
+            start = line.end;
         }
     }
 }

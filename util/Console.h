@@ -5,9 +5,18 @@
 #include "util/SecretMask.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+// The bytes [begin, end) of a line, padded with blanks to `width` bytes once the secrets in them are
+// hidden, so that what follows lines up whatever was masked. A width of 0: no such part.
+struct TPaddedField {
+    std::uint32_t begin = 0;
+    std::uint32_t end = 0;
+    std::uint32_t width = 0;
+};
 
 class TConsole {
 public:
@@ -20,8 +29,8 @@ public:
     TSecretMask& Secrets() { return SecretValues; }
     const TSecretMask& Secrets() const { return SecretValues; }
 
-    // One line on standard output.
-    void WriteLine(std::string_view text);
+    // One line on standard output; `field`, when given, is padded as it is shown.
+    void WriteLine(std::string_view text, TPaddedField field = {});
     // One line on standard output unless the console is quiet.
     void WriteProgressLine(std::string_view text);
     // One line on standard error, after the lines held back.
@@ -42,9 +51,13 @@ private:
     bool Holding = false;
     // The lines held back as handed over, unmasked, one after another in pieces of about a mebibyte:
     // many lines may wait, and pieces never need to move as they grow.
+    struct HeldLine {
+        std::size_t end; // in the piece's text
+        TPaddedField field;
+    };
     struct HeldPiece {
         std::string text;
-        std::vector<std::size_t> ends; // where each line ends in `text`
+        std::vector<HeldLine> lines;
     };
     std::vector<HeldPiece> Held;
 };

@@ -57,11 +57,11 @@ std::size_t TSecretMask::MatchEnd(std::string_view line, std::size_t at) const {
     return end;
 }
 
-std::string TSecretMask::Apply(std::string_view line) const {
+std::vector<TTextRange> TSecretMask::SecretParts(std::string_view text) const {
     std::vector<TTextRange> hidden;
     if (!Values.empty()) {
-        for (std::size_t at = 0; at + MinLength <= line.size(); ++at) {
-            const std::size_t end = MatchEnd(line, at);
+        for (std::size_t at = 0; at + MinLength <= text.size(); ++at) {
+            const std::size_t end = MatchEnd(text, at);
             if (end == 0)
                 continue;
             if (!hidden.empty() && at < hidden.back().end) // overlaps the value found last: it grows
@@ -71,15 +71,19 @@ std::string TSecretMask::Apply(std::string_view line) const {
         }
     }
     const std::size_t values = hidden.size();
-    FindSecretShapes(line, hidden);
-    if (hidden.empty())
-        return std::string(line);
+    FindSecretShapes(text, hidden);
     if (hidden.size() > values)
         std::sort(hidden.begin(), hidden.end(),
                   [](const TTextRange& a, const TTextRange& b) { return a.begin < b.begin; });
+    return hidden;
+}
 
+namespace {
+// The text with each of the parts, sorted by their start, replaced by "********"; parts that overlap
+// give one.
+std::string Masked(std::string_view text, const std::vector<TTextRange>& hidden) {
     std::string shown;
-    std::size_t copied = 0;    // the bytes of `line` before this are in `shown`, or hidden
+    std::size_t copied = 0;    // the bytes of `text` before this are in `shown`, or hidden
     std::size_t hiddenEnd = 0; // the end of the hidden run that `shown` ends with
     for (const TTextRange& range : hidden) {
         if (range.begin < hiddenEnd) { // overlaps the run hidden last: it grows
@@ -87,8 +91,24 @@ std::string TSecretMask::Apply(std::string_view line) const {
             copied = hiddenEnd;
             continue;
         }
-        shown.append(line.substr(copied, range.begin - copied)).append(MaskedValue);
+        shown.append(text.substr(copied, range.begin - copied)).append(MaskedValue);
         copied = hiddenEnd = range.end;
     }
-    return shown.append(line.substr(copied));
+    return shown.append(text.substr(copied));
+}
+} // namespace
+
+std::string TSecretMask::Apply(std::string_view line) const {
+    const std::vector<TTextRange> hidden = SecretParts(line);
+    return hidden.empty() ? std::string(line) : Masked(line, hidden);
+}
+
+std::string TSecretMask::ApplyToCut(std::string_view text, std::size_t shown) const {
+    shown = std::min(shown, text.size());
+    std::vector<TTextRange> hidden = SecretParts(text);
+    while (!hidden.empty() && hidden.back().begin >= shown)
+        hidden.pop_back();
+    for (TTextRange& range : hidden)
+        range.end = std::min(range.end, shown);
+    return Masked(text.substr(0, shown), hidden);
 }

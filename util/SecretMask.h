@@ -1,6 +1,8 @@
 // The secret values a run has met, and console lines with them hidden.
 #pragma once
 
+#include "util/SecretShapes.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -26,8 +28,13 @@ public:
     // The line with every occurrence of a remembered value and every secret of a known shape replaced
     // by "********"; overlapping ones give one "********".
     std::string Apply(std::string_view line) const;
+    // The first `shown` bytes of `text` masked as Apply masks them, where a secret that the cut splits
+    // is hidden too: a shown text that ends in the start of a secret of `text` ends in "********".
+    std::string ApplyToCut(std::string_view text, std::size_t shown) const;
 
 private:
+    // The parts of the text that hold a remembered value or a secret of a known shape, by their start.
+    std::vector<TTextRange> SecretParts(std::string_view text) const;
     // Remembers the value as it is.
     void AddWhole(std::string_view value);
     // The end of the longest value that stands at `at` in the line, or 0.

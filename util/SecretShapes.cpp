@@ -1,5 +1,6 @@
 #include "util/SecretShapes.h"
 
+#include "util/SecretKeys.h"
 #include "util/TextRoutines.h"
 
 #include <algorithm>
@@ -50,7 +51,7 @@ struct TokenForm {
     std::size_t maxBody;
 };
 constexpr std::size_t Unbounded = std::string_view::npos;
-constexpr std::array<TokenForm, 17> TokenForms = {{
+constexpr std::array<TokenForm, 22> TokenForms = {{
     {"ghp_", IsAlnum, 30, Unbounded}, // GitHub personal access token
     {"gho_", IsAlnum, 30, Unbounded}, // GitHub OAuth token
     {"ghs_", IsAlnum, 30, Unbounded}, // GitHub app server token
@@ -58,6 +59,7 @@ constexpr std::array<TokenForm, 17> TokenForms = {{
     {"ghr_", IsAlnum, 30, Unbounded}, // GitHub refresh token
     {"github_pat_", IsAlnumOrUnderscore, 22, Unbounded},
     {"glpat-", IsBase64Url, 20, Unbounded},  // GitLab personal access token
+    {"glrt-", IsBase64Url, 20, Unbounded},   // GitLab runner token
     {"xoxa-", IsAlnumOrDash, 10, Unbounded}, // Slack tokens
     {"xoxb-", IsAlnumOrDash, 10, Unbounded},
     {"xoxp-", IsAlnumOrDash, 10, Unbounded},
@@ -68,7 +70,20 @@ constexpr std::array<TokenForm, 17> TokenForms = {{
     {"sk_live_", IsAlnum, 16, Unbounded}, // Stripe secret key
     {"rk_live_", IsAlnum, 16, Unbounded}, // Stripe restricted key
     {"npm_", IsAlnum, 36, Unbounded},     // npm access token
+    {"hf_", IsAlnum, 30, Unbounded},      // Hugging Face access token
+    {"squ_", IsAlnum, 40, Unbounded},     // SonarQube user token
+    {"sqp_", IsAlnum, 40, Unbounded},     // SonarQube project analysis token
+    {"sqa_", IsAlnum, 40, Unbounded},     // SonarQube global analysis token
 }};
+
+// The bytes a token begins with, JSON Web Tokens' "e" among them: a token is looked for only there.
+constexpr std::array<bool, 256> TokenInitials = [] {
+    std::array<bool, 256> initials{};
+    for (const TokenForm& form : TokenForms)
+        initials[static_cast<unsigned char>(form.head.front())] = true;
+    initials['e'] = true;
+    return initials;
+}();
 
 // The end of a token of a well-known form that begins at `at`, or 0.
 std::size_t KnownTokenEnd(std::string_view text, std::size_t at) {
@@ -100,9 +115,8 @@ std::size_t JsonWebTokenEnd(std::string_view text, std::size_t at) {
 void FindTokens(std::string_view text, std::vector<TTextRange>& found) {
     for (std::size_t at = 0; at < text.size(); ++at) {
         const char c = text[at];
-        // Every form begins with one of these, and a token begins a word.
-        if ((c != 'g' && c != 'x' && c != 'A' && c != 's' && c != 'r' && c != 'n' && c != 'e') ||
-            (at > 0 && IsAlnum(text[at - 1])))
+        // A token begins a word.
+        if (!TokenInitials[static_cast<unsigned char>(c)] || (at > 0 && IsAlnum(text[at - 1])))
             continue;
         const std::size_t end = c == 'e' ? JsonWebTokenEnd(text, at) : KnownTokenEnd(text, at);
         if (end != 0) {
@@ -112,18 +126,57 @@ void FindTokens(std::string_view text, std::vector<TTextRange>& found) {
     }
 }
 
-// "Bearer <token>": the token, of 8 bytes or more so that prose such as "Bearer tokens" stays.
-void FindBearerTokens(std::string_view text, std::vector<TTextRange>& found) {
-    constexpr std::string_view Word = "bearer";
-    for (std::size_t at = 0; at + Word.size() < text.size(); ++at) {
-        if (AsciiLower(text[at]) != 'b' || !StartsWithIgnoringCase(text.substr(at), Word) ||
-            (at > 0 && IsAsciiLetter(text[at - 1])) || !IsBlank(text[at + Word.size()]))
+// What the credentials after "Basic" are written in.
+bool IsBase64Byte(char c) {
+    return IsAlnum(c) || c == '+' || c == '/' || c == '=';
+}
+
+// True when "Authorization" stands before `at`, with ":" or "=" and blanks or quotes between
+// (`Authorization: Basic`, `"Authorization": "Basic`).
+bool FollowsAuthorization(std::string_view text, std::size_t at) {
+    constexpr std::string_view Header = "authorization";
+    bool separated = false;
+    while (at > 0 && (IsBlank(text[at - 1]) || text[at - 1] == '"' || text[at - 1] == '\'' ||
+                      text[at - 1] == ':' || text[at - 1] == '=')) {
+        separated = separated || text[at - 1] == ':' || text[at - 1] == '=';
+        --at;
+    }
+    return separated && at >= Header.size() &&
+           StartsWithIgnoringCase(text.substr(at - Header.size()), Header);
+}
+
+// An authorization scheme and what its credentials look like. "Bearer" stands alone often enough; the
+// word "Basic" does so in prose too, and counts only after "Authorization".
+struct AuthorizationScheme {
+    std::string_view word; // in lower case
+    bool (*credentials)(char);
+    std::size_t minLength;
+    bool afterHeaderOnly;
+};
+constexpr std::array<AuthorizationScheme, 2> AuthorizationSchemes = {{
+    {"bearer", IsBearerByte, 8, false}, // 8 bytes or more, so that prose such as "Bearer tokens" stays
+    {"basic", IsBase64Byte, 4, true},
+}};
+
+// "Bearer <token>" and "Authorization: Basic <base64>": the credentials.
+void FindAuthorizationCredentials(std::string_view text, std::vector<TTextRange>& found) {
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const char c = AsciiLower(text[at]);
+        if (c != 'b' || (at > 0 && IsAsciiLetter(text[at - 1])))
             continue;
-        const std::size_t begin = RunEnd(text, at + Word.size(), IsBlank);
-        const std::size_t end = RunEnd(text, begin, IsBearerByte);
-        if (end - begin >= 8)
-            found.push_back({begin, end});
-        at = end - 1;
+        for (const AuthorizationScheme& scheme : AuthorizationSchemes) {
+            const std::size_t wordEnd = at + scheme.word.size();
+            if (wordEnd >= text.size() || !IsBlank(text[wordEnd]) ||
+                !StartsWithIgnoringCase(text.substr(at), scheme.word) ||
+                (scheme.afterHeaderOnly && !FollowsAuthorization(text, at)))
+                continue;
+            const std::size_t begin = RunEnd(text, wordEnd, IsBlank);
+            const std::size_t end = RunEnd(text, begin, scheme.credentials);
+            if (end - begin >= scheme.minLength)
+                found.push_back({begin, end});
+            at = end - 1;
+            break;
+        }
     }
 }
 
@@ -194,10 +247,15 @@ constexpr std::array<std::string_view, 5> ConnectionStringKeys = {"password", "p
 
 // The key of a key=value pair, found back from its "=".
 struct PairKey {
-    std::size_t begin;  // of the letters that end the key
-    std::size_t end;    // the blanks before "=" left out
-    bool touchesEquals; // no blank between the key and "="
+    std::size_t begin;     // of the letters that end the key
+    std::size_t nameBegin; // of the name that ends the key: letters, digits, "_", "-" and "."
+    std::size_t end;       // the blanks before "=" left out
+    bool touchesEquals;    // no blank between the key and "="
 };
+
+bool IsNameByte(char c) {
+    return IsAlnum(c) || c == '_' || c == '-' || c == '.';
+}
 
 PairKey KeyBefore(std::string_view text, std::size_t equals) {
     std::size_t end = equals;
@@ -206,7 +264,10 @@ PairKey KeyBefore(std::string_view text, std::size_t equals) {
     std::size_t begin = end;
     while (begin > 0 && IsAsciiLetter(text[begin - 1]))
         --begin;
-    return PairKey{begin, end, end == equals};
+    std::size_t nameBegin = end;
+    while (nameBegin > 0 && IsNameByte(text[nameBegin - 1]))
+        --nameBegin;
+    return PairKey{begin, nameBegin, end, end == equals};
 }
 
 // The first byte at or after `at` that is no blank.
@@ -223,6 +284,28 @@ std::optional<TTextRange> QueryPassword(std::string_view text, const PairKey& ke
     while (end < text.size() && text[end] != '&' && text[end] != '#' && !EndsUrlText(text[end]))
         ++end;
     return TTextRange{equals + 1, end};
+}
+
+// --password=<value>, and any option whose name's last word is secret (--db-password, --api-key): the
+// value, to the next blank or quote, or the quoted text. A placeholder (${...}) is shown as it stands.
+std::optional<TTextRange> OptionPassword(std::string_view text, const PairKey& key, std::size_t equals) {
+    const std::string_view name = text.substr(key.nameBegin, key.end - key.nameBegin);
+    if (!key.touchesEquals || name.size() < 3 || !name.starts_with("--") || !IsAlnum(name[2]) ||
+        !IsSecretOptionName(name.substr(2)) || text.compare(equals + 1, 2, "${") == 0)
+        return std::nullopt;
+    std::size_t begin = equals + 1;
+    const char open = begin < text.size() ? text[begin] : '\0';
+    if (open == '"' || open == '\'') {
+        const std::size_t close = text.find(open, begin + 1);
+        if (close != std::string_view::npos)
+            return TTextRange{begin + 1, close};
+        ++begin;
+    }
+    std::size_t end = begin;
+    while (end < text.size() && !IsBlank(text[end]) && !IsLineBreak(text[end]) && text[end] != '"' &&
+           text[end] != '\'')
+        ++end;
+    return TTextRange{begin, end};
 }
 
 // Password=<value>; and Pwd=<value>; in a list of key=value pairs separated by ";" (the pair must touch
@@ -261,13 +344,15 @@ std::optional<TTextRange> ConnectionStringPassword(std::string_view text, const 
     return TTextRange{valueBegin, valueEnd};
 }
 
-// The value of a key=value pair whose key names a password where it stands: in the query of a URL or
-// in a connection string. One walk over the "=" of the text finds both.
+// The value of a key=value pair whose key names a password where it stands: in the query of a URL, in
+// an option of a command line or in a connection string. One walk over the "=" of the text finds all.
 void FindPairPasswords(std::string_view text, std::vector<TTextRange>& found) {
     for (std::size_t equals = text.find('='); equals != std::string_view::npos;
          equals = text.find('=', equals + 1)) {
         const PairKey key = KeyBefore(text, equals);
         std::optional<TTextRange> value = QueryPassword(text, key, equals);
+        if (!value)
+            value = OptionPassword(text, key, equals);
         if (!value)
             value = ConnectionStringPassword(text, key, equals);
         if (!value || value->end == value->begin)
@@ -286,8 +371,8 @@ constexpr std::array<SecretShape, 5> SecretShapes = {{
     {"the password of a URL with credentials", FindUrlPasswords},
     {"a PEM private-key block", FindPrivateKeyBlocks},
     {"a token of a well-known form", FindTokens},
-    {"the token after Bearer", FindBearerTokens},
-    {"the password in the query of a URL or in a connection string", FindPairPasswords},
+    {"the credentials after Bearer, or after Basic in an Authorization header", FindAuthorizationCredentials},
+    {"the password in the query of a URL, an option or a connection string", FindPairPasswords},
 }};
 
 } // namespace
@@ -295,4 +380,17 @@ constexpr std::array<SecretShape, 5> SecretShapes = {{
 void FindSecretShapes(std::string_view text, std::vector<TTextRange>& found) {
     for (const SecretShape& shape : SecretShapes)
         shape.find(text, found);
+}
+
+bool TPrivateKeyBlockLines::Inside(std::string_view line) {
+    constexpr std::string_view End = "-----END ";
+    if (Open) {
+        Open = line.find(End) == std::string_view::npos;
+        return true;
+    }
+    // A block that runs to the end of the line without its END line goes on in the lines that follow.
+    std::vector<TTextRange> blocks;
+    FindPrivateKeyBlocks(line, blocks);
+    Open = !blocks.empty() && line.find(End, blocks.back().begin) == std::string_view::npos;
+    return false;
 }

@@ -16,3 +16,15 @@ struct TTextRange {
 // password of a connection string. The text may hold several lines; a shape is found on any of them.
 // The cost grows with the length of the text only.
 void FindSecretShapes(std::string_view text, std::vector<TTextRange>& found);
+
+// Follows the lines of a file that keeps a PEM private-key block on lines of its own, as a block pasted
+// into a definition file does (with or without a "\" at the line ends): tells the lines that stand
+// inside a block that an earlier line began, its END line included.
+class TPrivateKeyBlockLines {
+public:
+    // Takes the next line: true when it stands inside a block.
+    bool Inside(std::string_view line);
+
+private:
+    bool Open = false;
+};

@@ -36,3 +36,22 @@ TEST(Console, AnErrorLineComesAfterTheHeldLines) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "Adding definitions \"x\" from \"********\"\r\nFile ******** does not exist!\r\n");
 }
+
+// A padded part is padded once masked, held or not, so what follows it stays in its column.
+TEST(Console, APaddedPartIsPaddedAfterMasking) {
+    TConsole console(Os::RealConsole());
+    console.Secrets().Add("hunter22hunter22");
+    const std::string key = "x.hunter22hunter22";
+    testing::internal::CaptureStdout();
+    console.WriteLine("[" + key + "] : v", TPaddedField{1, static_cast<std::uint32_t>(1 + key.size()), 20});
+    console.HoldLines();
+    console.WriteLine("[" + key + "] : v", TPaddedField{1, static_cast<std::uint32_t>(1 + key.size()), 20});
+    console.WriteLine("[x.s3cr3t] : v", TPaddedField{1, 9, 20});
+    console.WriteLine("[x.y] : s3cr3t", TPaddedField{1, 4, 20});
+    console.Secrets().Add("s3cr3t"); // learned after the lines were written
+    console.ReleaseLines();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "[x.********          ] : v\r\n"
+                                                      "[x.********          ] : v\r\n"
+                                                      "[x.********          ] : v\r\n"
+                                                      "[x.y                 ] : ********\r\n");
+}

@@ -11,6 +11,8 @@
 #include <vector>
 
 namespace {
+// No secret is known: the names in messages are shown as they are.
+const TSecretMask NoSecrets;
 
 using Lines = std::vector<std::string>;
 
@@ -90,7 +92,8 @@ protected:
     // The lines of a file as the loaders read them.
     Lines ReadLines(const std::string& name) const {
         Lines lines;
-        ForEachFileLine(Os::RealFiles(), name, [&lines](std::string_view line) { lines.emplace_back(line); });
+        ForEachFileLine(Os::RealFiles(), NoSecrets, name,
+                        [&lines](std::string_view line) { lines.emplace_back(line); });
         return lines;
     }
 };
@@ -98,13 +101,13 @@ protected:
 // Written as output files are, then read back as definition files are.
 TEST_F(FileLinesOnDisk, OutputWrittenWithCrLfReadsBackLineByLine) {
     {
-        TGeneratedOutput output(Os::RealFiles(), Name("out.txt"));
+        TGeneratedOutput output(Os::RealFiles(), NoSecrets, Name("out.txt"));
         output.Write("a\r\n");
         output.Finish("\r\nc\r\n");
     }
     EXPECT_EQ(Content("out.txt"), "a\r\n\r\nc\r\n");
     EXPECT_EQ(ReadLines(Name("out.txt")), (Lines{"a", "", "c"}));
-    TGeneratedOutput(Os::RealFiles(), Name("out.txt")).Finish("");
+    TGeneratedOutput(Os::RealFiles(), NoSecrets, Name("out.txt")).Finish("");
     EXPECT_EQ(Content("out.txt"), "");
     EXPECT_EQ(ReadLines(Name("out.txt")), Lines{});
 }
@@ -132,7 +135,7 @@ TEST_F(FileLinesOnDisk, MissingFileFailsWithItsAbsoluteNameAndTheSystemText) {
 // The failure to open is held past the pieces written after it and raised by Finish.
 TEST_F(FileLinesOnDisk, MissingFolderCannotBeCreated) {
     for (const std::string& name : {Name("no/such/folder.txt"), std::string()}) {
-        TGeneratedOutput output(Os::RealFiles(), name);
+        TGeneratedOutput output(Os::RealFiles(), NoSecrets, name);
         output.Write("a\r\n");
         EXPECT_TRUE(output.Failed()) << name;
         output.Write("b\r\n");

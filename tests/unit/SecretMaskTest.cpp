@@ -83,6 +83,22 @@ TEST(SecretMask, SecretsOfAKnownShapeAreHiddenWhateverTheirName) {
         {"AccountName=x;AccountKey=", "bXlrZXk=", ";EndpointSuffix=core"},
         {"jdbc:postgresql://db:5432/app?user=app&password=", "S3cretPw", ""},
         {"https://h/x?PWD=", "p%40ss", "&mode=ro#top"},
+        {"Server=db; Password = ", "x", ";"},
+        {"Data Source=db;User ID=sa;Password = ", "hunter22", ";"},
+        {"Password\t=\t", "x1y2", ";Server=db"},
+        {"", "glrt-" + alnum36.substr(0, 20), ""},
+        {"", "hf_" + alnum36.substr(0, 34), ""},
+        {"", "squ_0123456789abcdef0123456789abcdef01234567", ""},
+        {"", "sqp_0123456789abcdef0123456789abcdef01234567", ""},
+        {"", "sqa_0123456789abcdef0123456789abcdef01234567", ""},
+        {"Authorization: Basic ", "dXNlcjpwYXNz", ""},
+        {"curl -H 'authorization:basic\t", "YWxhZGRpbjpvcGVuc2VzYW1l", "' https://h/"},
+        {"{\"Authorization\": \"Basic ", "dXNlcjpwYXNzd29yZA==", "\"}"},
+        {"tool --password=", "hunter2", " --verbose"},
+        {"tool --db-password=", "a;b", " x"},
+        {"--api-key=", "k3y", ""},
+        {"run --client_secret=\"", "a b", "\" --x"},
+        {"--PASSWORD2='", "p w", "'"},
     };
     // Each inside a longer line, at the start and end of a line, and on a line of a text of several.
     const struct {
@@ -95,26 +111,23 @@ TEST(SecretMask, SecretsOfAKnownShapeAreHiddenWhateverTheirName) {
                       head + before + "********" + after + tail)
                 << head + before + secret + after + tail;
 
-    const char* const plain[] = {"https://example.com/a:b@c",
-                                 "user@example.com",
-                                 "ssh://git@host:22/repo",
-                                 "postgres://app:@db/app",
-                                 "ghp_tooShort",
-                                 "xghp_"
-                                 "A1b2C3d4E5f6G7h8I9j0K1l2M3n4O5p6Q7r8",
-                                 "AKIAIOSFODNN7EXAMPLEX",
-                                 "AKIAiosfodnn7example",
-                                 "-----BEGIN CERTIFICATE-----\nMIIB\n-----END CERTIFICATE-----",
-                                 "Bearer tokens",
-                                 "Bearer ${api.token}",
-                                 "PWD=/srv/shop",
-                                 "export PWD=/srv/shop OLDPWD=/srv",
-                                 "sort.key=abc;",
-                                 "x_password=abc;",
-                                 "https://h/x?password_hint=abc&mypassword=abc",
-                                 "Password=;",
-                                 "/srv/shop",
-                                 "eyJhbGciOiJIUzI1NiJ9"};
+    const char* const plain[] = {
+        "https://example.com/a:b@c", "user@example.com", "ssh://git@host:22/repo", "postgres://app:@db/app",
+        "ghp_tooShort",
+        "xghp_"
+        "A1b2C3d4E5f6G7h8I9j0K1l2M3n4O5p6Q7r8",
+        "AKIAIOSFODNN7EXAMPLEX", "AKIAiosfodnn7example",
+        "-----BEGIN CERTIFICATE-----\nMIIB\n-----END CERTIFICATE-----", "Bearer tokens",
+        "Bearer ${api.token}", "PWD=/srv/shop", "export PWD=/srv/shop OLDPWD=/srv", "sort.key=abc;",
+        "x_password=abc;", "https://h/x?password_hint=abc&mypassword=abc", "Password=;", "/srv/shop",
+        "eyJhbGciOiJIUzI1NiJ9",
+        // What only resembles a secret.
+        "commit 9fceb02d0ae598e95dc970b74767f19372d61af8", "id 123e4567-e89b-12d3-a456-426614174000",
+        "version 10.4.2-beta.3+build.20240101", "host build-agent-01.eu-west-1.compute.example.com",
+        "/var/lib/app/secrets/tokens/2024", "Basic authentication is used", "Basic dXNlcjpwYXNz",
+        "hf_tooShort", "squ_0123456789abcdef", "xglrt-A1b2C3d4E5f6G7h8I9j0",
+        "tool --password-file=/run/pw --token-ttl=3600 --user=admin", "tool --password=${db.password}",
+        "tool x--password=abc a.b--password=abc", "--password="};
     for (const char* line : plain)
         EXPECT_EQ(mask.Apply(line), line);
 
@@ -126,4 +139,55 @@ TEST(SecretMask, ShapesAndValuesThatOverlapAreHiddenAsOne) {
     TSecretMask mask;
     mask.Add("app:s3cr3t");
     EXPECT_EQ(mask.Apply("postgres://app:s3cr3t@db s3cr3t"), "postgres://********@db s3cr3t");
+}
+
+// A text shown cut short hides every secret that begins in the part shown, also where the cut splits
+// it; the rest of the text decides what is a secret.
+TEST(SecretMask, ACutTextHidesTheSecretsThatTheCutSplits) {
+    TSecretMask mask;
+    mask.Add("Winter2024!");
+    const std::string token = "ghp_A1b2C3d4E5f6G7h8I9j0K1l2M3n4O5p6Q7r8";
+    const struct {
+        std::string text;
+        std::size_t shown;
+        std::string result;
+    } cases[] = {
+        {"${x.a:Winter2024!}", 10, "${x.a:********"},
+        {"${x.a:Winter2024!}", 6, "${x.a:"},
+        {"${x.a:Winter2024!}", 50, "${x.a:********}"},
+        {"${x.a:Winter2024}", 10, "${x.a:Wint"}, // not the secret, only its start
+        {"${x.a:" + token + "}", 12, "${x.a:********"},
+        {"${x.a:https://u:p4ssw0rd@h/x", 20, "${x.a:https://u:********"},
+        {"${x.a:https://u:p4ssw0rd@h/x", 14, "${x.a:https://"},
+        {"${x.a Winter2024!", 9, "${x.a ********"},
+        {"", 3, ""},
+    };
+    for (const auto& [text, shown, result] : cases)
+        EXPECT_EQ(mask.ApplyToCut(text, shown), result) << text << " cut at " << shown;
+}
+
+// A private key pasted into a file keeps its lines apart: the lines inside a block are told from the
+// line that begins it, also with "\" at their ends, until the END line.
+TEST(SecretMask, TheLinesOfAPrivateKeyBlockAreTold) {
+    const struct {
+        const char* line;
+        bool inside;
+    } lines[] = {
+        {"name = app", false},
+        {"key = -----BEGIN RSA PRIVATE KEY-----\\", false},
+        {"MIIBOgIBAAJBAKj34GkxFhD90vcNLYLInFEX6Ppy1tPf9Cnzj4p4WGeKLs1Pt8Qu\\", true},
+        {"/5OiPgoTdSy7bcF9IGpSE8ZgGKzgYQVZeN97YE00=\\", true},
+        {"-----END RSA PRIVATE KEY-----", true},
+        {"host = db1", false},
+        {"-----BEGIN PRIVATE KEY-----", false},
+        {"MIIEvQIBADANBgkqhkiG9w0BAQEFAASC==", true},
+        {"-----END PRIVATE KEY-----", true},
+        {"cert = -----BEGIN CERTIFICATE-----", false},
+        {"MIIBszCCAVmgAwIBAgIU==", false},
+        {"one = -----BEGIN EC PRIVATE KEY----- MHcCAQ -----END EC PRIVATE KEY-----", false},
+        {"after = x", false},
+    };
+    TPrivateKeyBlockLines blocks;
+    for (const auto& [line, inside] : lines)
+        EXPECT_EQ(blocks.Inside(line), inside) << line;
 }
