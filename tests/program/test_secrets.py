@@ -138,3 +138,132 @@ class SecretEnvironment(FillvarCase):
         run = self.fillvar("-quiet", "in.txt", "nosuchdir/app.ini", env=self.environment())
         self.assertFailure(run, GENERATION_ERROR, 'File Generation ERROR!: Cannot create file '
                            f'"{self.absolute("nosuchdir/app.ini")}". ' + self.system_text(self.error_code(2, 3)))
+
+
+KUBECONFIG_B64 = "YXBpVmVyc2lvbjogdjEKY2x1c3RlcnM6Ci0gY2x1c3RlcjoKICAgIHNlcnZlcjogaHR0cHM6Ly9rOHM6NjQ0MwogICAgdG9rZW46IHMzY3IzdAo="
+# Names as people write them, each with a value that no console line may show.
+NAMED_SECRETS = {
+    "DB_PASSWORD2": "pw-Db2-Value", "password1": "pw-One-Value", "SMTP_PASS2": "pw-Smtp2-Value",
+    "pwd1": "pw-Pwd1-Value", "apiKey2": "key-Api2-Value", "refresh_token2": "tok-Refresh2-Value",
+    "admin_pw2": "pw-Admin2-Value", "SECRETS": "sec-All-Value", "APP_SECRETS": "sec-App-Value",
+    "API_KEYS": "key-List-Value", "tokens": "tok-List-Value", "passwords": "pw-List-Value",
+    "REFRESH_TOKENS": "tok-Refresh-Value", "ENCRYPTION_SALT": "salt-Enc-Value", "encryption.salt": "salt-Dot-Value",
+    "LICENSE_CODE": "lic-Code-Value", "license.code": "lic-Dot-Value", "LICENCE_KEY": "lic-Key-Value",
+    "SONAR_LOGIN": "9fceb02d0ae598e95dc970b74767f19372d61af8", "KUBECONFIG_DATA": KUBECONFIG_B64,
+}
+# What resembles a secret and is none: shown as it is.
+NAMED_PLAIN = {
+    "GIT_COMMIT": "da39a3ee5e6b4b0d3255bfef95601890afd80709", "BUILD_ID": "123e4567-e89b-12d3-a456-426614174000",
+    "APP_VERSION": "10.4.2-beta.3", "DB_HOST": "db-01.eu-west-1.example.com", "LOG_DIR": "/var/log/app/2024",
+    "KEYBOARD_LAYOUT": "de-nodeadkeys", "TOKENIZER_MODE": "wordpiece", "PASSAGE_COUNT": "12",
+    "LOGIN_SHELL": "/bin/bash", "DB_LOGIN": "ci-deploy", "CACHE_DATA": "/srv/cache/data",
+}
+
+
+class SecretNames(FillvarCase):
+    """The names people give secrets, from a definition file and from the environment alike, and the
+    names and values that only resemble them."""
+
+    def test_secrets_are_masked_and_look_alikes_shown_from_a_file_and_the_environment(self):
+        named = {**NAMED_SECRETS, **NAMED_PLAIN}
+        self.write("d.txt", "".join(f"{name} = {value}\n" for name, value in named.items()))
+        self.write("in.txt", "".join(f"${{d.{name}}}|${{env.{name}}}\n" for name in named))
+        env = {**self.base_environment(), **named}
+        for flags in (("-test",), ("-debug", "in.txt", "out.txt")):
+            with self.subTest(flags=flags):
+                run = self.fillvar(*flags, "-Dd=d.txt", "-Eenv", env=env)
+                self.assertEqual(run.code, 0, run.err)
+                for name, value in NAMED_SECRETS.items():
+                    self.assertNotIn(value.encode(), run.out + run.err, name)
+                    self.assertIn(crlf(listed("d." + name, "********")), run.out)
+                    self.assertIn(crlf(listed("env." + name.lower(), "********")), run.out)
+                for name, value in NAMED_PLAIN.items():
+                    self.assertIn(crlf(listed("d." + name, value)), run.out)
+                    self.assertIn(crlf(listed("env." + name.lower(), value)), run.out)
+        self.assertEqual(self.read("out.txt"), crlf(*(f"{value}|{value}" for value in named.values())))
+
+
+HF_TOKEN = "hf_" + ALNUM36[:34]
+SONAR_TOKEN = "squ_0123456789abcdef0123456789abcdef01234567"
+# Values secret by their shape under plain names: each with the part no console line may show.
+SHAPED = {
+    "runner": ("glrt-" + ALNUM36[:20], "glrt-" + ALNUM36[:20]),
+    "hub": (HF_TOKEN, HF_TOKEN),
+    "sonar": (SONAR_TOKEN, SONAR_TOKEN),
+    "header": ("Authorization: Basic dXNlcjpzM2NyM3Q=", "dXNlcjpzM2NyM3Q="),
+    "args": ("--user=admin --password=Opt-s3cr3t --verbose", "Opt-s3cr3t"),
+    "conn": ("Server=db; Password = Conn s3cr3t; Database=app", "Conn s3cr3t"),
+}
+
+
+class SecretShapesOnTheConsole(FillvarCase):
+    def test_values_of_a_secret_shape_are_masked_in_the_listing_and_the_command_lines(self):
+        self.write("v.txt", "".join(f"{name} = {value}\n" for name, (value, _) in SHAPED.items()))
+        template = CHILD + "".join(f" ${{v.{name}}}" for name in SHAPED)
+        run = self.fillvar("-debug", "-Dv=v.txt", "-C" + template)
+        self.assertEqual(run.code, 0, run.err)
+        for name, (value, secret) in SHAPED.items():
+            self.assertNotIn(secret.encode(), run.err, name)
+            # The child's own lines show the values; Fillvar's lines do not.
+            fillvar_lines = b"".join(line for line in run.out.splitlines(True) if not line.startswith(b"["))
+            self.assertNotIn(secret.encode(), fillvar_lines, name)
+            self.assertIn(crlf(listed("v." + name, value.replace(secret, "********"))), run.out)
+
+    def test_the_child_gets_every_value(self):
+        self.write("v.txt", "".join(f"{name} = {value}\n" for name, (value, _) in SHAPED.items()))
+        run = self.fillvar("-quiet", "-Dv=v.txt", "-C" + CHILD + "".join(f' "${{v.{name}}}"' for name in SHAPED))
+        self.assertRun(run, 0, out=child_lines(*[value for value, _ in SHAPED.values()]))
+
+
+PEM_BLOCK = ("-----BEGIN RSA PRIVATE KEY-----", "MIIBOgIBAAJBAKj34GkxFhD90vcNLYLInFEX6Ppy1tPf9Cnzj4p4WGeKLs1Pt8Qu",
+             "KUpRKfFLfRYC9AIKjbJTWit+CqvjWYzvQwECAwEAAQJAIJLixBy2qpFoS4DSmoEm",
+             "/5OiPgoTdSy7bcF9IGpSE8ZgGKzgYQVZeN97YE00=", "-----END RSA PRIVATE KEY-----")
+LONG_SECRET = "Winter2024!" * 5
+
+
+class SecretLinesThatLeaked(FillvarCase):
+    """Console lines that show a text changed or cut: each hides the secret in the form it is printed."""
+
+    def test_a_name_made_absolute_is_masked_before_and_after_folding(self):
+        self.write("in.txt", "x\n")
+        self.write("db.txt", "password = ab//cd1234\n")
+        for name, secret, shown in (("out//https://deploy:Url-s3cr3t@host/app.conf", "Url-s3cr3t",
+                                     "out/https:/deploy:********@host/app.conf"),
+                                    ("out/ab//cd1234/app.conf", "cd1234", "out/********/app.conf")):
+            with self.subTest(name=name):
+                run = self.fillvar("-quiet", "-Ddb=db.txt", "in.txt", name)
+                self.assertEqual(run.code, self.exit_code(GENERATION_ERROR))
+                self.assertNotIn(secret.encode(), run.out + run.err)
+                if not ON_WINE:  # Windows names these folders its own way, and refuses the ":"
+                    self.assertFailure(run, GENERATION_ERROR, f'File Generation ERROR!: Cannot create file '
+                                       f'"{self.absolute(shown)}". ' + self.system_text(2))
+
+    def test_a_placeholder_shown_cut_short_hides_the_secret_it_cuts(self):
+        self.write("w.txt", f"password = {LONG_SECRET}\n")
+        self.write("t.txt", f"x=${{w.unclosed:{LONG_SECRET}\n")
+        shown = "${w.unclosed:********..."
+        run = self.fillvar("-quiet", "-strict", "-Dw=w.txt", "t.txt", "out.txt")
+        report = crlf(f'-strict: Unclosed placeholder {shown} in "t.txt", line 1, column 3',
+                      f'File Generation ERROR!: Unclosed placeholder {shown} in "t.txt", line 1 '
+                      "(-strict: 1 placeholder not filled)")
+        self.assertRun(run, GENERATION_ERROR, out=report, err=report)
+        # The same in a command line, with the secret from the environment.
+        run = self.fillvar("-quiet", "-strict", "-Dw=w.txt", f"-C{CHILD} ${{w.x:{LONG_SECRET[:11]} Winter",
+                           extra_env={"SA_PASSWORD": LONG_SECRET[:11]})
+        self.assertNotIn(b"Winter2024", run.out + run.err)
+        self.assertIn(crlf("-strict: Unclosed placeholder ${w.x:******** in the command line, column "
+                           f"{len(CHILD) + 2}"), run.err)
+
+    def test_a_private_key_pasted_with_line_continuations_is_masked_whole(self):
+        self.write("k.txt", "name = app\nkey = " + "\\\n".join(PEM_BLOCK) + "\nhost = db1\n")
+        self.write("in.txt", "${k.key}\n")
+        run = self.fillvar("-debug", "-quiet", "-Dk=k.txt", "in.txt", "out.txt")
+        # The key of the last base64 line is masked, and the columns after it line up.
+        self.assertRun(run, 0, out=crlf(listed("k.name", "app"), listed("k.key", "********"),
+                                        listed("k.********", "********"), listed("k.host", "db1")))
+        self.assertEqual(self.read("out.txt"), crlf(PEM_BLOCK[0] + "\\"))
+
+    def test_a_key_that_holds_a_secret_is_listed_in_its_column(self):
+        self.write("k.txt", "Winter2024! = x\npassword = Winter2024!\n")
+        run = self.fillvar("-test", "-quiet", "-Dk=k.txt")
+        self.assertRun(run, 0, out=crlf(listed("k.********", "x"), listed("k.password", "********")))
