@@ -1,6 +1,8 @@
-// Benchmarks of the hot paths: the key scan and lookup through ExpandText, and FormatDateText.
+// Benchmarks of the hot paths: the key scan and lookup through ExpandText, FormatDateText, and the
+// console's secret mask.
 #include "dates/DateFormat.h"
 #include "tests/unit/EngineForTests.h"
+#include "util/SecretMask.h"
 
 #include <benchmark/benchmark.h>
 
@@ -52,6 +54,20 @@ void FormatDate(benchmark::State& state) {
             FormatDateText("dddd, d mmmm yyyy hh:nn:ss.zzz iiii-'W'ww-e fff", value, locale));
 }
 BENCHMARK(FormatDate);
+
+// A listing line masked against `secrets` values that all begin alike, as tokens of one kind do; the
+// line holds one of them, the start of others, and the shapes' markers.
+void MaskLine(benchmark::State& state) {
+    TSecretMask mask;
+    for (std::int64_t i = 0; i < state.range(0); ++i)
+        mask.Add("tok-" + std::to_string(i) + "-a1B2c3D4e5F6");
+    const std::string line = "Adding env.deploy_token                           : tok-17-a1B2c3D4e5F6 "
+                             "tok-x tok-1 https://h/x?a=b Server=db;Password=x; --user=admin Bearer";
+    for (auto _ : state)
+        benchmark::DoNotOptimize(mask.Apply(line));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * line.size()));
+}
+BENCHMARK(MaskLine)->Arg(10)->Arg(100000);
 
 } // namespace
 

@@ -1,7 +1,8 @@
 // The console's secret mask over any line and any secret values: no remembered value of MinLength bytes
 // or more, nor any line of a value of several lines, survives in a masked line, and a line that holds
-// neither a value nor a secret of a known shape comes back unchanged. Layout: secret values and the
-// line, separated by 0xFF bytes; the last part is the line.
+// neither a value nor a secret of a known shape comes back unchanged. The line cut at its middle shows
+// no start of a value that the cut splits. Layout: secret values and the line, separated by 0xFF
+// bytes; the last part is the line.
 #include "util/SecretMask.h"
 #include "util/SecretShapes.h"
 
@@ -59,5 +60,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FindSecretShapes(line, shapes);
     if (!lineHoldsAValue && shapes.empty() && masked != line)
         std::abort();
+
+    const std::size_t cut = line.size() / 2;
+    const std::string shown = mask.ApplyToCut(line, cut);
+    for (std::string_view value : parts) {
+        for (std::string_view part : HiddenParts(value)) {
+            if (part.size() < TSecretMask::MinLength)
+                continue;
+            for (std::size_t at = line.find(part); at != std::string_view::npos && at < cut;
+                 at = line.find(part, at + 1))
+                if (at + part.size() > cut && !shown.ends_with(MaskedValue))
+                    std::abort();
+        }
+    }
     return 0;
 }

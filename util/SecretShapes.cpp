@@ -88,7 +88,7 @@ constexpr std::array<bool, 256> TokenInitials = [] {
 // The end of a token of a well-known form that begins at `at`, or 0.
 std::size_t KnownTokenEnd(std::string_view text, std::size_t at) {
     for (const TokenForm& form : TokenForms) {
-        if (text.compare(at, form.head.size(), form.head) != 0)
+        if (form.head.front() != text[at] || text.compare(at, form.head.size(), form.head) != 0)
             continue;
         const std::size_t bodyBegin = at + form.head.size();
         const std::size_t end = RunEnd(text, bodyBegin, form.body);
@@ -160,9 +160,9 @@ constexpr std::array<AuthorizationScheme, 2> AuthorizationSchemes = {{
 
 // "Bearer <token>" and "Authorization: Basic <base64>": the credentials.
 void FindAuthorizationCredentials(std::string_view text, std::vector<TTextRange>& found) {
-    for (std::size_t at = 0; at < text.size(); ++at) {
-        const char c = AsciiLower(text[at]);
-        if (c != 'b' || (at > 0 && IsAsciiLetter(text[at - 1])))
+    for (std::size_t at = text.find_first_of("Bb"); at != std::string_view::npos;
+         at = text.find_first_of("Bb", at + 1)) {
+        if (at > 0 && IsAsciiLetter(text[at - 1]))
             continue;
         for (const AuthorizationScheme& scheme : AuthorizationSchemes) {
             const std::size_t wordEnd = at + scheme.word.size();
