@@ -29,10 +29,12 @@ struct OutputFile {
     std::unique_ptr<OutputFileState> state; // set by CreateOutputFile, failed or not
 };
 // Why an output file could not be finished: the error code, and whether writing the bytes failed (as
-// opposed to putting the file in place).
+// opposed to putting the file in place), or the file is in place but its name may not have reached the
+// disk (syncing its folder failed).
 struct OutputFailure {
     ErrorCode code = 0;
     bool inWriting = false;
+    bool placed = false;
 };
 
 // Files as the core reads and writes them. An OutputFile is written, committed and discarded only by
@@ -67,7 +69,8 @@ public:
     // Appends bytes. Returns 0, or the error code when fewer bytes could be written.
     virtual ErrorCode WriteOutputFile(OutputFile& file, std::string_view data) const = 0;
     // Puts what was written in place of the target, all at once or not at all as far as write failures
-    // go. Gives the failure, if any; DiscardOutputFile then removes what was written.
+    // go, and on the disk: a crash of the machine after it leaves the new file. Gives the failure, if
+    // any; DiscardOutputFile then removes what was written (unless it was `placed`).
     virtual OutputFailure CommitOutputFile(OutputFile& file) const = 0;
     // Removes a temporary file and lets go of the target, which stays as it was. Safe to call twice,
     // and on a file never created.

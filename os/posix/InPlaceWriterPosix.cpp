@@ -3,6 +3,7 @@
 #include "os/posix/FileCallsLinux.h"
 #include "os/posix/ReservationPosix.h"
 #include "os/posix/SignalsPosix.h"
+#include "os/posix/SyncPosix.h"
 #include "os/posix/TemporaryFilePosix.h"
 
 #include <cerrno>
@@ -27,36 +28,9 @@ ErrorCode WithinFileSizeLimit(off_t size) {
     return 0;
 }
 
-} // namespace
-
-ErrorCode OpenTarget(InPlaceTarget& target) {
-    const char* name = target.name.c_str();
-    target.file.Reset(openat(target.folder, name, O_RDWR | target.noFollow | O_CLOEXEC));
-    if (!target.file.IsOpen() && errno == EACCES)
-        target.file.Reset(openat(target.folder, name, O_WRONLY | target.noFollow | O_CLOEXEC));
-    return target.file.IsOpen() ? 0 : LastError();
-}
-
-Os::OutputFailure WriteInPlace(InPlaceTarget& target, Spool& spool) {
-    const off_t size = spool.Size();
-    if (size < 0)
-        return {LastError(), true};
-    if (const ErrorCode code = WithinFileSizeLimit(size); code != 0)
-        return {code, true};
-    if (target.isNew) {
-        // The whole new content in a spool in the target's folder becomes the new file in one step, so a
-        // failure leaves no name behind.
-        if (spool.Where() == Spool::Place::Folder &&
-            LinkUnnamedFile(spool.Descriptor(), target.folder, target.name))
-            return {};
-        target.file.Reset(openat(target.folder, target.name.c_str(),
-                                 O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-        if (!target.file.IsOpen())
-            return {LastError(), false};
-    }
-    if (!target.file.IsOpen())
-        if (const ErrorCode code = OpenTarget(target); code != 0)
-            return {code, false};
+// Copies the spool into the open target, under a lock and with the room made sure of first, and makes
+// the new content durable before the lock goes.
+Os::OutputFailure WriteIntoTarget(InPlaceTarget& target, Spool& spool, off_t size) {
     // Waits until no other run writes the file in place.
     if (const ErrorCode code = LockWholeFile(target.file.Get()); code != 0)
         return {code, true};
@@ -76,10 +50,74 @@ Os::OutputFailure WriteInPlace(InPlaceTarget& target, Spool& spool) {
         code = spool.CopyTo(target.file.Get(), Spool::At::Start);
     if (code == 0 && ftruncate(target.file.Get(), size) != 0)
         code = LastError();
+    if (code == 0 && !target.isNew)
+        RestoreMode(target.file.Get(), target.mode);
+    if (code == 0)
+        code = SyncFile(target.file.Get(), target.isNew);
     if (code != 0)
         return {code, true};
-    if (!target.isNew)
-        RestoreMode(target.file.Get(), target.mode);
-    const int closed = close(target.file.Release());
+    const int closed = close(target.file.Release()); // lets go of the lock
     return {closed == 0 ? 0 : LastError(), true};
+}
+
+// A new name, once the file it names is on the disk: the folder is synced too.
+Os::OutputFailure SyncNewName(int folder) {
+    const ErrorCode code = SyncFolder(folder);
+    return {code, false, code != 0};
+}
+
+// The new file made under its name and written like an existing one. Until it is complete, the name
+// is removed again by a failure and by an ending signal, so the folder stays as it was.
+Os::OutputFailure WriteNewUnderItsName(InPlaceTarget& target, Spool& spool, off_t size) {
+    {
+        PosixSignals::HeldSignals held;
+        target.file.Reset(openat(target.folder, target.name.c_str(),
+                                 O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+        if (!target.file.IsOpen())
+            return {LastError(), false};
+        PosixSignals::RememberTemporaryFile(target.folder, target.name.c_str());
+    }
+    const Os::OutputFailure failure = WriteIntoTarget(target, spool, size);
+    {
+        PosixSignals::HeldSignals held;
+        if (failure.code != 0) {
+            target.file.Reset();
+            unlinkat(target.folder, target.name.c_str(), 0);
+        }
+        PosixSignals::ForgetTemporaryFile();
+    }
+    return failure.code != 0 ? failure : SyncNewName(target.folder);
+}
+
+} // namespace
+
+ErrorCode OpenTarget(InPlaceTarget& target) {
+    const char* name = target.name.c_str();
+    target.file.Reset(openat(target.folder, name, O_RDWR | target.noFollow | O_CLOEXEC));
+    if (!target.file.IsOpen() && errno == EACCES)
+        target.file.Reset(openat(target.folder, name, O_WRONLY | target.noFollow | O_CLOEXEC));
+    return target.file.IsOpen() ? 0 : LastError();
+}
+
+Os::OutputFailure WriteInPlace(InPlaceTarget& target, Spool& spool) {
+    const off_t size = spool.Size();
+    if (size < 0)
+        return {LastError(), true};
+    if (const ErrorCode code = WithinFileSizeLimit(size); code != 0)
+        return {code, true};
+    if (!target.isNew) {
+        if (!target.file.IsOpen())
+            if (const ErrorCode code = OpenTarget(target); code != 0)
+                return {code, false};
+        return WriteIntoTarget(target, spool, size);
+    }
+    // The whole new content in an unnamed file in the target's folder becomes the new file in one step,
+    // once it is on the disk, so a failure or a crash leaves no name behind.
+    if (spool.CanBeLinked()) {
+        if (const ErrorCode code = SyncFile(spool.Descriptor(), true); code != 0)
+            return {code, true};
+        if (LinkUnnamedFile(spool.Descriptor(), target.folder, target.name))
+            return SyncNewName(target.folder);
+    }
+    return WriteNewUnderItsName(target, spool, size);
 }

@@ -1,6 +1,7 @@
 // Putting an output file in place on POSIX, by the way it was opened for (OutputFilePosix.cpp).
 #include "os/posix/FilesPosix.h"
 #include "os/posix/OutputFilePosix.h"
+#include "os/posix/SyncPosix.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -37,26 +38,30 @@ OutputFailure PassOnHeld(State& file) {
     return {closed == 0 ? 0 : LastError(), false};
 }
 
-// The complete temporary file goes in by rename; where the rename is refused, an existing target gets
-// the output in place, the temporary file having become its spool.
+// The complete temporary file goes in by rename once it is on the disk, and the folder follows.
+// Where the rename is refused, the temporary file becomes the spool of an in-place write: into an
+// existing target, or of a new file under its name.
 OutputFailure CommitByRename(State& file) {
     const bool replaces = file.way == OutputWay::Replace;
     if (replaces)
         RestoreMode(file.temporary.Descriptor(), file.target.mode);
-    // No fsync: the rename already keeps a failed or interrupted run from touching the target, and
-    // forcing every output to disk would cost more than the whole expansion.
+    if (const ErrorCode code = SyncFile(file.temporary.Descriptor(), true); code != 0)
+        return {code, true};
     if (const ErrorCode code = file.temporary.Close(); code != 0)
         return {code, false};
     const ErrorCode refused = file.temporary.RenameTo(file.target.name);
-    if (refused == 0)
-        return {};
-    if (!replaces || !RefusesRename(refused))
+    if (refused == 0) {
+        const ErrorCode code = SyncFolder(file.folder.Get());
+        return {code, false, code != 0};
+    }
+    if (!RefusesRename(refused))
         return {refused, false};
     UniqueFd written;
     if (const ErrorCode code = file.temporary.Unname(written); code != 0)
         return {code, true};
     file.spool.Adopt(std::move(written));
-    file.way = OutputWay::InPlace;
+    file.target.isNew = !replaces;
+    file.way = replaces ? OutputWay::InPlace : OutputWay::NewInPlace;
     return WriteInPlace(file.target, file.spool);
 }
 

@@ -2,10 +2,13 @@
 
 #include "os/posix/FileCallsLinux.h"
 #include "os/posix/SpoolPosix.h"
+#include "os/posix/SyncPosix.h"
+#include "os/posix/WriteAllPosix.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <string_view>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -20,17 +23,31 @@ bool HasRoom(int file, off_t size) {
                static_cast<unsigned long long>(size);
 }
 
-// Reserves [0, size) of the target. Where the file system has no reservation of its own, the system's
-// emulation does it, which must read the file; a target open for writing only gets a check of the free
-// space instead, with room for the blocks that map the file.
-ErrorCode Allocate(int target, off_t size, const struct stat& before) {
-    const ErrorCode native = ReserveNatively(target, size);
-    if (native != EOPNOTSUPP)
-        return native;
-    if ((fcntl(target, F_GETFL) & O_ACCMODE) == O_RDWR)
-        return static_cast<ErrorCode>(posix_fallocate(target, 0, size));
-    const off_t held = static_cast<off_t>(before.st_blocks) * 512;
-    return size <= held || HasRoom(target, size - held + size / 256 + (1 << 16)) ? 0 : ENOSPC;
+// Writes a zero byte into every block of [from, size), past the end of the file: no old byte changes.
+ErrorCode WriteZerosPastEnd(int target, off_t from, off_t size) {
+    constexpr off_t Block = 4096;
+    for (off_t at = size - 1; at >= from; at -= Block)
+        if (const ErrorCode code = WriteAll(target, std::string_view("", 1), at); code != 0)
+            return code;
+    return 0;
+}
+
+// Reserves [0, size) of the target where the file system has no reservation of its own, by writing:
+// the system's emulation where the file may be read (it writes a zero byte into every block that reads
+// as zero), else a zero byte into every new block past its end after a check of the free space, with
+// room for the blocks that map the file. The bytes are then flushed, so that a file system that
+// reports a lack of room only then (a network file system, a quota) reports it now.
+ErrorCode ReserveByWriting(int target, off_t size, const struct stat& before) {
+    ErrorCode code = 0;
+    if ((fcntl(target, F_GETFL) & O_ACCMODE) == O_RDWR) {
+        code = static_cast<ErrorCode>(posix_fallocate(target, 0, size));
+    } else {
+        const off_t held = static_cast<off_t>(before.st_blocks) * 512;
+        if (size > held && !HasRoom(target, size - held + size / 256 + (1 << 16)))
+            return ENOSPC;
+        code = WriteZerosPastEnd(target, before.st_size, size);
+    }
+    return code != 0 ? code : SyncFile(target, false);
 }
 
 } // namespace
@@ -52,7 +69,9 @@ ErrorCode Reserve(int target, off_t size, const struct stat& before) {
         return ENOSPC;
     if (size == 0)
         return 0;
-    const ErrorCode code = Allocate(target, size, before);
+    ErrorCode code = ReserveNatively(target, size);
+    if (code == EOPNOTSUPP)
+        code = ReserveByWriting(target, size, before);
     if (code != 0 && ftruncate(target, before.st_size) != 0) {
         // The reservation left the file as long as it was or longer; zeros past its end are all that
         // can remain.

@@ -48,6 +48,7 @@ bool OutOfRoom(ErrorCode code) {
 
 void Spool::Open(Place from, int folder, bool forNewFile) {
     File.Reset();
+    Adopted = false;
     Location = Place::Memory;
     if (from == Place::Folder) {
         File = OpenUnnamedFile(folder, ".", forNewFile ? 0666 : 0600);
@@ -69,6 +70,7 @@ void Spool::Open(Place from, int folder, bool forNewFile) {
 void Spool::Adopt(UniqueFd file) {
     File = std::move(file);
     Location = Place::Folder;
+    Adopted = true;
 }
 
 ErrorCode Spool::Write(std::string_view data) {
@@ -130,6 +132,7 @@ ErrorCode Spool::CopyTo(int to, At at) const {
 
 void Spool::Clear() {
     File.Reset();
+    Adopted = false;
     Held.clear();
     Location = Place::Memory;
 }

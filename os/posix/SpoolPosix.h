@@ -19,6 +19,8 @@ public:
     void Open(Place from, int folder, bool forNewFile);
     // The complete file `file`, on the target's file system, becomes the spool.
     void Adopt(UniqueFd file);
+    // True for an unnamed file on the target's file system, which can be given the target's name.
+    bool CanBeLinked() const { return Location == Place::Folder && !Adopted; }
     // Appends bytes; where the place has no room, they and what it held go on to the next place.
     Os::ErrorCode Write(std::string_view data);
     // The place has no room for more (a full disk, a quota, a file-size limit): its first `kept` bytes
@@ -36,8 +38,9 @@ public:
 
 private:
     Place Location = Place::Memory;
-    UniqueFd File;    // the unnamed file, unless the spool is in memory
-    std::string Held; // the bytes, when it is
+    UniqueFd File;        // the unnamed file, unless the spool is in memory
+    std::string Held;     // the bytes, when it is
+    bool Adopted = false; // the file had a name once, and so can never have one again
 };
 
 // Failures that mean a file has no room for more bytes: a full disk, a quota, a file-size limit.

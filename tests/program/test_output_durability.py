@@ -1,0 +1,197 @@
+"""Output files that outlive a crash of the machine. The order of the calls, as strace sees them: a
+file's data reaches the disk before a name points at it, and its folder after. And file systems that
+report their errors late (as network file systems do), refuse a rename or cannot sync a folder lose
+nothing: fuse_fs.py, a file system of the tests' own, mounted in the test folder."""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import unittest
+
+from fillvar_case import EMULATED, GENERATION_ERROR, PROGRAM, Run, crlf
+from test_output_files import IS_ROOT
+from test_output_filesystems import WRITE_ERROR, FilesCase, MountedCase
+
+STRACE = shutil.which("strace")
+FUSE_FS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fuse_fs.py")
+# One traced call: its name and its arguments, each descriptor shown with its file (strace -y).
+TRACED = re.compile(r"^\d+\s+(\w+)\((.*)\)\s+=\s+(-?\d+)")
+
+
+class Call:
+    def __init__(self, name, arguments):
+        self.name, self.arguments = name, arguments
+        files = re.findall(r"\d+<([^>]*)>", arguments)
+        self.file = files[0] if files else ""
+
+    def __repr__(self):
+        return f"{self.name}({self.arguments})"
+
+
+class TracedCase(FilesCase):
+    def setUp(self):
+        super().setUp()
+        if STRACE is None:
+            self.skipTest("strace is not installed")
+        if EMULATED:
+            self.skipTest("under qemu-user strace sees the emulator's calls")
+        if subprocess.run([STRACE, "-o", os.devnull, "true"], capture_output=True).returncode != 0:
+            self.skipTest("strace cannot trace here (ptrace refused)")
+
+    def traced(self, output, **options):
+        """Runs the program under strace; gives the run and the calls that write, sync, name or close."""
+        log = self.path("trace.log")
+        calls = "trace=write,pwrite64,fsync,fdatasync,close,rename,renameat,renameat2,link,linkat"
+        completed = subprocess.run([STRACE, "-f", "-y", "-qq", "-e", calls, "-o", log, *PROGRAM, "-quiet",
+                                    "in.txt", output, "-Dp=db.txt"], cwd=self.folder, env=self.base_environment(),
+                                   stdin=subprocess.DEVNULL, capture_output=True, timeout=300, **options)
+        with open(log) as trace:
+            found = [TRACED.match(line) for line in trace]
+        return Run(completed), [Call(match[1], match[2]) for match in found if match and match[3] != "-1"]
+
+    def position(self, calls, test, what):
+        found = [index for index, call in enumerate(calls) if test(call)]
+        self.assertTrue(found, f"no {what} in {calls}")
+        return found
+
+    def assertSyncedThenNamed(self, calls, target, is_file):
+        """The last write of the file (`is_file` tells it by its name) comes before its sync, which comes
+        before the call that gives it the target's name, which comes before the sync of the folder."""
+        folder, name = os.path.split(target)
+        written = self.position(calls, lambda c: c.name in ("write", "pwrite64") and is_file(c.file), "write")
+        synced = self.position(calls, lambda c: c.name == "fsync" and is_file(c.file), "sync of the file")
+        named = self.position(calls, lambda c: c.name in ("renameat", "renameat2", "linkat") and
+                              c.arguments.endswith(f'"{name}"') or f'"{name}",' in c.arguments, "rename or link")
+        folder_synced = self.position(calls, lambda c: c.name == "fsync" and c.file == folder, "folder sync")
+        self.assertLess(written[-1], synced[-1], calls)
+        self.assertLess(synced[-1], named[0], calls)
+        self.assertGreater(folder_synced[-1], named[0], calls)
+
+
+class CallOrder(TracedCase):
+    def test_new_and_replaced_files_are_synced_then_renamed(self):
+        temporary = lambda file: os.path.basename(file).startswith(".fillvar-")
+        for existing in (False, True):
+            with self.subTest(existing=existing):
+                if existing:
+                    self.write("out.txt", "old")
+                run, calls = self.traced("out.txt")
+                self.assertRun(run, 0)
+                self.assertEqual(self.read("out.txt"), crlf("new"))
+                self.assertSyncedThenNamed(calls, self.path("out.txt"), temporary)
+
+    def test_in_place_the_data_is_synced_before_the_lock_goes(self):
+        target = self.put(self.path("linked.txt"), 10, links=2)
+        run, calls = self.traced(target)
+        self.assertRun(run, 0)
+        self.assertEqual(self.read("linked.txt"), crlf("new"))
+        on_target = lambda names: lambda call: call.name in names and call.file == target
+        written = self.position(calls, on_target(("pwrite64",)), "write")[-1]
+        synced = self.position(calls, on_target(("fdatasync",)), "fdatasync")[-1]
+        closed = self.position(calls, on_target(("close",)), "close")[-1]  # the lock goes with it
+        self.assertLess(written, synced, calls)
+        self.assertLess(synced, closed, calls)
+
+    def test_streams_and_devices_are_not_synced(self):
+        for output in ("-", "/dev/stdout", "/dev/null"):
+            with self.subTest(output=output):
+                run, calls = self.traced(output)
+                self.assertEqual((run.err, run.code), (b"", 0))
+                self.assertEqual([call for call in calls if call.name in ("fsync", "fdatasync")], [])
+
+
+class AppendOnlyFolder(TracedCase, MountedCase):
+    def test_new_file_is_synced_then_linked(self):
+        disk = self.image("ext4", 16)
+        folder = os.path.join(disk, "logs")
+        os.mkdir(folder)
+        subprocess.run(["chattr", "+a", folder], check=True)
+        self.addCleanup(subprocess.run, ["chattr", "-a", folder], check=True)
+        run, calls = self.traced(os.path.join(folder, "new.conf"))
+        self.assertRun(run, 0)
+        self.assertEqual(self.content(os.path.join(folder, "new.conf")), crlf("new"))
+        unnamed = lambda file: file.startswith(folder + "/#")  # an O_TMPFILE file, as strace names it
+        self.assertSyncedThenNamed(calls, os.path.join(folder, "new.conf"), unnamed)
+
+
+class LateErrors(MountedCase):
+    """File systems that accept a write and report its failure only at fsync or close."""
+
+    def setUp(self):
+        super().setUp()
+        if not os.path.exists("/dev/fuse"):
+            self.skipTest("no /dev/fuse")
+
+    def fuse(self, *options):
+        """Mounts fuse_fs.py with these options at a new folder; gives its path."""
+        folder = self.path(f"fuse{len(os.listdir(self.folder))}")
+        os.mkdir(folder)
+        server = subprocess.Popen([sys.executable, FUSE_FS, folder, *options], stdout=subprocess.PIPE,
+                                  stderr=subprocess.PIPE, text=True)
+        ready = server.stdout.readline()
+        if ready != "ready\n":
+            server.wait(timeout=30)
+            self.skipTest(f"cannot mount a FUSE file system here: {server.stderr.read().strip()}")
+
+        def unmount():
+            subprocess.run(["umount", "-l", folder], capture_output=True)
+            server.wait(timeout=30)
+            server.stdout.close()
+            server.stderr.close()
+        self.addCleanup(unmount)
+        return folder
+
+    def test_in_place_past_a_quota_keeps_the_old_content(self):
+        # (lines of output, quota): 300 kB of output into a 200 kB file with 250 kB allowed, and with room.
+        for lines, quota in ((300, 250_000), (300, 1_000_000)):
+            with self.subTest(quota=quota):
+                disk = self.fuse("--quota", str(quota))
+                target = self.put(os.path.join(disk, "linked.txt"), 200_000, links=2)
+                expected = self.output_lines(lines)
+                run = self.generate(target)
+                if quota < len(expected):
+                    self.assertFailure(run, GENERATION_ERROR, WRITE_ERROR)
+                    self.assertContent(target, b"o" * 200_000)
+                else:
+                    self.assertRun(run, 0)
+                    self.assertContent(target, expected)
+
+    def test_replaced_file_past_a_quota_stays_old(self):
+        disk = self.fuse("--quota", "250000")
+        target = self.put(os.path.join(disk, "app.conf"), 1000)
+        self.output_lines(300)
+        self.assertFailure(self.generate(target), GENERATION_ERROR, WRITE_ERROR)
+        self.assertContent(target, b"o" * 1000)
+        self.assertEqual(self.leftovers(disk), [])
+
+    def test_folder_that_cannot_be_synced(self):
+        # A folder sync that fails is its own error, after the file is in place; a file system that has
+        # no folder sync is no error.
+        failing = self.fuse("--fsyncdir-error", "EIO")
+        target = os.path.join(failing, "app.conf")
+        self.assertFailure(self.generate(target), GENERATION_ERROR,
+                           f'File Generation ERROR!: Cannot sync the folder of file "{target}". '
+                           f"{self.system_text(5)}; the new file is in place, but its name may not be on the disk yet")
+        self.assertEqual(self.content(target), crlf("new"))
+        unsupported = self.fuse("--fsyncdir-error", "EINVAL")
+        self.assertRun(self.generate(os.path.join(unsupported, "app.conf")), 0)
+        self.assertEqual(self.content(os.path.join(unsupported, "app.conf")), crlf("new"))
+
+    def test_rename_refused(self):
+        # As some FUSE and network file systems answer a rename: a new file is still made, an existing
+        # one is written in place, and a run that fails leaves the folder as it was.
+        disk = self.fuse("--rename-error", "EXDEV", "--quota", "100000")
+        new, existing = os.path.join(disk, "new.conf"), self.put(os.path.join(disk, "old.conf"), 1000)
+        for target in (new, existing):
+            with self.subTest(target=target):
+                self.assertRun(self.generate(target, preexec_fn=lambda: os.umask(0o022)), 0)
+                self.assertEqual(self.content(target), crlf("new"))
+        self.assertEqual(os.stat(new).st_mode & 0o777, 0o644)
+        self.output_lines(300)
+        self.assertFailure(self.generate(os.path.join(disk, "large.conf")), GENERATION_ERROR, WRITE_ERROR)
+        self.assertEqual(sorted(os.listdir(disk)), ["new.conf", "old.conf"])
+
+
+if __name__ == "__main__":
+    unittest.main()
