@@ -47,6 +47,8 @@ public:
                     Outputs[committed]->Commit();
                 } catch (const Exception& error) {
                     failure = error.Message();
+                    if (Outputs[committed]->IsPlaced())
+                        ++committed; // new, though its folder may not be on the disk yet
                     return;
                 }
             }

@@ -28,6 +28,7 @@ void TGeneratedOutput::Complete(std::string_view lastPiece) {
 
 void TGeneratedOutput::Commit() {
     const Os::OutputFailure failure = Files.CommitOutputFile(File);
+    Placed = failure.code == 0 || failure.placed;
     if (failure.code == 0)
         return;
     if (failure.placed)

@@ -42,6 +42,8 @@ public:
     void Complete(std::string_view lastPiece);
     // Puts the complete output in place; raises EFCreateError or EWriteError.
     void Commit();
+    // True once the new file is in place, also when syncing its folder then failed.
+    bool IsPlaced() const { return Placed; }
     const std::string& Name() const { return FileName; }
 
 private:
@@ -59,6 +61,7 @@ private:
     std::string Source;
     Os::OutputFile File;
     bool Opened = false;
+    bool Placed = false;
     std::exception_ptr Failure;
     std::optional<TUtf16Encoder> Utf16;
 };

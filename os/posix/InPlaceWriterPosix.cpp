@@ -69,13 +69,16 @@ Os::OutputFailure SyncNewName(int folder) {
 // The new file made under its name and written like an existing one. Until it is complete, the name
 // is removed again by a failure and by an ending signal, so the folder stays as it was.
 Os::OutputFailure WriteNewUnderItsName(InPlaceTarget& target, Spool& spool, off_t size) {
+    PosixSignals::Removable removable;
     {
         PosixSignals::HeldSignals held;
         target.file.Reset(openat(target.folder, target.name.c_str(),
                                  O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
         if (!target.file.IsOpen())
             return {LastError(), false};
-        PosixSignals::RememberTemporaryFile(target.folder, target.name.c_str());
+        removable.folder = target.folder;
+        removable.name = target.name.c_str();
+        PosixSignals::RememberTemporaryFile(removable);
     }
     const Os::OutputFailure failure = WriteIntoTarget(target, spool, size);
     {
@@ -84,7 +87,7 @@ Os::OutputFailure WriteNewUnderItsName(InPlaceTarget& target, Spool& spool, off_
             target.file.Reset();
             unlinkat(target.folder, target.name.c_str(), 0);
         }
-        PosixSignals::ForgetTemporaryFile();
+        PosixSignals::ForgetTemporaryFile(removable);
     }
     return failure.code != 0 ? failure : SyncNewName(target.folder);
 }
