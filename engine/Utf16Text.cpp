@@ -3,7 +3,9 @@
 #include "os/TextEncoding.h"
 #include "util/Exceptions.h"
 
+#include <bit>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -31,7 +33,10 @@ char32_t CharacterAt(std::u16string_view units, std::size_t at) {
 
 void TTextPosition::Pass(std::u16string_view units) {
     for (const char16_t unit : units) {
-        if (unit == u'\n' && AfterCr) {
+        if (unit > u'\r') { // most units: no line break
+            ++Passed;
+            AfterCr = false;
+        } else if (unit == u'\n' && AfterCr) {
             AfterCr = false; // the LF of CR LF: the CR ended the line
         } else if (unit == u'\n' || unit == u'\r') {
             ++LineNumber;
@@ -66,9 +71,11 @@ std::string_view TUtf16Decoder::Add(std::string_view bytes) {
         HoldsByte = false;
         at = 1;
     }
-    for (; at + 1 < bytes.size(); at += 2)
-        Units.push_back(
-            unit(static_cast<unsigned char>(bytes[at]), static_cast<unsigned char>(bytes[at + 1])));
+    const std::size_t held = Units.size();
+    Units.resize(held + (bytes.size() - at) / 2);
+    const auto* from = reinterpret_cast<const unsigned char*>(bytes.data());
+    for (char16_t* to = Units.data() + held; at + 1 < bytes.size(); at += 2)
+        *to++ = unit(from[at], from[at + 1]);
     if (at < bytes.size()) {
         HeldByte = static_cast<unsigned char>(bytes[at]);
         HoldsByte = true;
@@ -84,6 +91,8 @@ void TUtf16Decoder::Convert() {
     const char* bad = nullptr;
     for (; end < units.size(); ++end) {
         const char16_t c = units[end];
+        if (c != 0 && (c & 0xF800) != 0xD800)
+            continue; // most units: neither U+0000 nor half of a pair
         if (c == 0) {
             Ended = true;
             break;
@@ -161,6 +170,10 @@ std::string_view TUtf16Encoder::Encode(std::string_view text) {
     const std::size_t start = Bytes.size();
     Bytes.resize(start + 2 * Units.size());
     char* to = Bytes.data() + start;
+    if (BigEndian == (std::endian::native == std::endian::big)) {
+        std::memcpy(to, Units.data(), 2 * Units.size()); // the units as they lie in memory
+        return Bytes;
+    }
     for (const char16_t unit : Units) {
         const char high = static_cast<char>(unit >> 8);
         const char low = static_cast<char>(unit & 0xFF);

@@ -15,22 +15,24 @@ bool IsLowSurrogate(char32_t unit) {
     return unit >= 0xDC00 && unit <= 0xDFFF;
 }
 
-void AppendUtf8(char32_t c, std::string& text) {
+// Writes the UTF-8 of `c` at `to` and gives the end.
+char* PutUtf8(char32_t c, char* to) {
     if (c < 0x80) {
-        text.push_back(static_cast<char>(c));
+        *to++ = static_cast<char>(c);
     } else if (c < 0x800) {
-        text.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        text.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        *to++ = static_cast<char>(0xC0 | (c >> 6));
+        *to++ = static_cast<char>(0x80 | (c & 0x3F));
     } else if (c < 0x10000) {
-        text.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        text.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        text.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        *to++ = static_cast<char>(0xE0 | (c >> 12));
+        *to++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *to++ = static_cast<char>(0x80 | (c & 0x3F));
     } else {
-        text.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        text.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        text.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        text.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        *to++ = static_cast<char>(0xF0 | (c >> 18));
+        *to++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        *to++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *to++ = static_cast<char>(0x80 | (c & 0x3F));
     }
+    return to;
 }
 
 // The character that starts at `at` and its length in bytes; length 0 when no well-formed UTF-8
@@ -71,39 +73,56 @@ std::string EightBitTextName() {
 }
 
 std::size_t AppendUtf16AsEightBit(std::u16string_view units, std::string& text) {
-    text.reserve(text.size() + units.size());
-    for (std::size_t at = 0; at < units.size(); ++at) {
+    // Room for the longest form, three bytes a unit (a pair takes four for its two), cut to size after.
+    const std::size_t start = text.size();
+    text.resize(start + 3 * units.size());
+    char* to = text.data() + start;
+    std::size_t at = 0;
+    for (; at < units.size(); ++at) {
         char32_t c = units[at];
+        if (c < 0x80) {
+            *to++ = static_cast<char>(c);
+            continue;
+        }
         if (IsHighSurrogate(c) && at + 1 < units.size() && IsLowSurrogate(units[at + 1])) {
             c = 0x10000 + ((c - 0xD800) << 10) + (units[at + 1] - 0xDC00);
-            AppendUtf8(c, text);
             ++at;
         } else if (IsHighSurrogate(c) || IsLowSurrogate(c)) {
-            return at;
-        } else {
-            AppendUtf8(c, text);
+            break;
         }
+        to = PutUtf8(c, to);
     }
-    return units.size();
+    text.resize(static_cast<std::size_t>(to - text.data()));
+    return at;
 }
 
 std::size_t AppendEightBitAsUtf16(std::string_view text, std::u16string& units) {
-    units.reserve(units.size() + text.size());
+    // At most one unit a byte, cut to size after.
+    const std::size_t start = units.size();
+    units.resize(start + text.size());
+    char16_t* to = units.data() + start;
     std::size_t at = 0;
     while (at < text.size()) {
+        const auto byte = static_cast<unsigned char>(text[at]);
+        if (byte < 0x80) {
+            *to++ = byte;
+            ++at;
+            continue;
+        }
         char32_t c = 0;
         const std::size_t length = DecodeUtf8(text, at, c);
         if (length == 0)
-            return at;
+            break;
         if (c < 0x10000) {
-            units.push_back(static_cast<char16_t>(c));
+            *to++ = static_cast<char16_t>(c);
         } else {
-            units.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
-            units.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+            *to++ = static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+            *to++ = static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
         }
         at += length;
     }
-    return text.size();
+    units.resize(static_cast<std::size_t>(to - units.data()));
+    return at;
 }
 
 } // namespace Os
