@@ -32,8 +32,9 @@ void TGeneratedOutput::Commit() {
     if (failure.code == 0)
         return;
     if (failure.placed)
-        throw EWriteError(FileMessage(Files, "Cannot sync the folder of file", FileName, failure.code) +
-                          "; the new file is in place, but its name may not be on the disk yet");
+        throw EWriteError(
+            FileMessage(Files, Secrets, "Cannot sync the folder of file", FileName, failure.code) +
+            "; the new file is in place, but its name may not be on the disk yet");
     if (failure.inWriting)
         throw EWriteError("Stream write error");
     throw EFCreateError(FileMessage(Files, Secrets, "Cannot create file", FileName, failure.code));
