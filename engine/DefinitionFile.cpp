@@ -46,8 +46,8 @@ FileSize MeasureFile(const Os::FileService& files, const TSecretMask& secrets, c
 
 void TTemplateEngine::HideKeyBlockLine(std::string_view line) {
     std::string_view content = TrimBlanks(line);
-    if (content.starts_with("-----"))
-        return; // the END line, which hides nothing
+    if (content.starts_with("-----") || content.find(':') != std::string_view::npos)
+        return; // the END line and the headers of an encrypted key, which hide nothing
     if (content.ends_with('\\'))
         content = TrimBlanks(content.substr(0, content.size() - 1));
     RunConsole.Secrets().Add(content);

@@ -382,11 +382,28 @@ void FindSecretShapes(std::string_view text, std::vector<TTextRange>& found) {
         shape.find(text, found);
 }
 
+namespace {
+// A line of base64, or a header of an encrypted key ("Proc-Type: 4,ENCRYPTED", "DEK-Info: ..."), with
+// blanks and a "\" at its end left out.
+bool IsKeyBlockBodyLine(std::string_view line) {
+    line = TrimBlanks(line);
+    if (line.ends_with('\\'))
+        line = TrimBlanks(line.substr(0, line.size() - 1));
+    return line.starts_with("Proc-Type:") || line.starts_with("DEK-Info:") ||
+           RunEnd(line, 0, IsBase64Byte) == line.size();
+}
+} // namespace
+
 bool TPrivateKeyBlockLines::Inside(std::string_view line) {
     constexpr std::string_view End = "-----END ";
     if (Open) {
-        Open = line.find(End) == std::string_view::npos;
-        return true;
+        if (line.find(End) != std::string_view::npos) {
+            Open = false;
+            return true;
+        }
+        Open = IsKeyBlockBodyLine(line);
+        if (Open)
+            return true;
     }
     // A block that runs to the end of the line without its END line goes on in the lines that follow.
     std::vector<TTextRange> blocks;

@@ -19,7 +19,9 @@ void FindSecretShapes(std::string_view text, std::vector<TTextRange>& found);
 
 // Follows the lines of a file that keeps a PEM private-key block on lines of its own, as a block pasted
 // into a definition file does (with or without a "\" at the line ends): tells the lines that stand
-// inside a block that an earlier line began, its END line included.
+// inside a block that an earlier line began, its END line included. The block ends early at a line
+// that is no line of a block (neither base64 nor one of its headers), so a block left unfinished does
+// not take the rest of the file.
 class TPrivateKeyBlockLines {
 public:
     // Takes the next line: true when it stands inside a block.

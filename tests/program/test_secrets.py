@@ -81,6 +81,16 @@ SECRET_VARIABLES = {
     "GITHUB_PAT": ("pat-value-3", ("pat-value-3",)),
     "APP_CONN": ("Server=db;User Id=sa;Password=ConnPw-42;", ("ConnPw-42",)),
     "CI_VALUE": ("ghp_" + ALNUM36, (ALNUM36,)),  # a plain name: known by its shape
+    # Names with a number or a plural, names secret by their value, and the newer shapes.
+    "DB_PASSWORD2": ("pw-Db2-Env", ("pw-Db2-Env",)),
+    "APP_SECRETS": ("sec-App-Env", ("sec-App-Env",)),
+    "SONAR_LOGIN": ("0123456789abcdef0123456789abcdef01234567", ("0123456789abcdef0123456789abcdef01234567",)),
+    "KUBECONFIG_DATA": ("YXBpVmVyc2lvbjogdjEKa2luZDogQ29uZmlnCnVzZXJzOiBbXQo=", ("YXBpVmVyc2lvbjogdjEKa2luZDogQ29uZmln",)),
+    "RUNNER_VALUE": ("glrt-" + ALNUM36[:24], (ALNUM36[:24],)),
+    "HUB_VALUE": ("hf_" + ALNUM36[:34], (ALNUM36[:34],)),
+    "SONAR_VALUE": ("sqp_" + "ab12" * 10, ("ab12" * 10,)),
+    "CURL_HEADER": ("Authorization: Basic dXNlcjpFbnZQdzE=", ("dXNlcjpFbnZQdzE",)),
+    "TOOL_ARGS": ("--user=ci --password=Env-Opt-9 --quiet", ("Env-Opt-9",)),
 }
 
 

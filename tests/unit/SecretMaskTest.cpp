@@ -186,6 +186,15 @@ TEST(SecretMask, TheLinesOfAPrivateKeyBlockAreTold) {
         {"MIIBszCCAVmgAwIBAgIU==", false},
         {"one = -----BEGIN EC PRIVATE KEY----- MHcCAQ -----END EC PRIVATE KEY-----", false},
         {"after = x", false},
+        // An encrypted key's headers belong to it; a block left unfinished ends at a line of another kind.
+        {"old = -----BEGIN RSA PRIVATE KEY-----", false},
+        {"Proc-Type: 4,ENCRYPTED", true},
+        {"DEK-Info: AES-128-CBC,0123ABCD", true},
+        {"", true},
+        {"  Zm9vYmFy+/==  \\", true},
+        {"cut = -----BEGIN PRIVATE KEY-----", false},
+        {"host = db1", false},
+        {"port=5432", false},
     };
     TPrivateKeyBlockLines blocks;
     for (const auto& [line, inside] : lines)
