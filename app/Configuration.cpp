@@ -48,12 +48,12 @@ void TakePositional(const Os::FileService& files, const std::string& argument, i
 }
 
 void TakeArgument(TTemplateEngine& engine, const Os::Services& services, const std::string& argument,
-                  int& positionalCount, TConfiguration& configuration) {
+                  int& positionalCount, TConfiguration& configuration, TOverrideItems& overrides) {
     const std::string head = argument.substr(0, 2);
     if (FlagOptionOf(argument) != nullptr) {
         return; // taken in the first pass
-    } else if (head == "-E" || head == "-D") {
-        LoadDefinitionItem(engine, argument, TItemOrigin::CommandLine);
+    } else if (head == "-E" || head == "-D" || head == "-O") {
+        LoadDefinitionItem(engine, argument, TItemOrigin::CommandLine, overrides);
     } else if (head == "-C") {
         configuration.CommandMode = true;
         configuration.CommandTemplate = argument.substr(2);
@@ -100,11 +100,15 @@ TConfiguration LoadConfiguration(TTemplateEngine& engine, const Os::Services& se
     console.HoldLines();
     try {
         int positionalCount = 0;
+        TOverrideItems overrides;
         for (const std::string& argument : arguments)
-            TakeArgument(engine, services, argument, positionalCount, configuration);
+            TakeArgument(engine, services, argument, positionalCount, configuration, overrides);
 
         CheckNames(services.files, positionalCount, configuration);
-        LoadDefinitionList(engine, services.environment);
+        LoadDefinitionList(engine, services.environment, overrides);
+        // Override files come last, the command line's first, so the order of the options never
+        // decides which value wins.
+        LoadOverrides(engine, overrides);
     } catch (...) {
         console.ReleaseLines(); // what came before a failure is written before its error line
         throw;

@@ -24,9 +24,9 @@ struct TConfiguration {
 // whole and exactly. FILLVAR never sets them.
 TConfiguration ReadRunFlags(const std::vector<std::string>& arguments);
 
-// The second pass and then FILLVAR: loads the "-E" and "-D" definitions into the engine in their order
-// and gives `configuration` (the first pass's) completed with the command and the file names; raises
-// on failure. The input file is looked for and FILLVAR read through `services`. The engine's console
-// holds its lines until all definitions are in.
+// The second pass and then FILLVAR: loads the "-E" and "-D" definitions into the engine in their order,
+// then the "-O" override files, and gives `configuration` (the first pass's) completed with the command and
+// the file names; raises on failure. The input file is looked for and FILLVAR read through `services`. The
+// engine's console holds its lines until all definitions are in.
 TConfiguration LoadConfiguration(TTemplateEngine& engine, const Os::Services& services,
                                  const std::vector<std::string>& arguments, TConfiguration configuration);

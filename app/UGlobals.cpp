@@ -90,11 +90,15 @@ const std::array<const char*, 60> UsageLines = {
     "  -test          Test Mode to check the definition configuration - no replacements are made",
 };
 
-const std::array<const char*, 15> HelpLines = {
+const std::array<const char*, 19> HelpLines = {
     "",
     "More options:",
+    "  -Oprefix=<overrides_file> [-O...]",
+    "                 Load after all -D and -E definitions: its keys replace those loaded, or are added",
+    "  ${prefix.key:-default}",
+    "                 The key's value, or the default when the key is empty or not defined",
     "  -strict        Fail, leaving the output as it was, when a placeholder of a loaded prefix is not",
-    "                 filled or a date placeholder is wrong",
+    "                 filled, a date placeholder is wrong or an -O key replaces no definition",
     "  -lf            End the output file's lines with LF alone instead of CR LF",
     "  -              As <input_file>, read standard input; as <output_file>, write standard output",
     "  <folder>       As <input_file>, fill every file under the folder (its subfolders too) into",
@@ -144,6 +148,14 @@ constexpr std::size_t MaxFileNameLength = 255;
 constexpr const char* SpecCheckSource = "app/UGlobals.cpp";
 constexpr int PrefixCheckLine = 120;
 constexpr int EqualsCheckLine = 122;
+
+// The prefix between the option and the first "=", and the file name after it, cut to 255 characters.
+DefinitionSpec SplitSpec(std::string_view spec, std::size_t equals) {
+    DefinitionSpec result;
+    result.Prefix = std::string(spec.substr(2, equals - 2));
+    result.FileName = std::string(spec.substr(equals + 1, MaxFileNameLength));
+    return result;
+}
 } // namespace
 
 // A definition spec is "-D", a prefix, "=" and a file name. The prefix may be empty and may hold
@@ -156,8 +168,12 @@ DefinitionSpec ParseDefinitionSpec(std::string_view spec) {
     const std::size_t equals = spec.find('=');
     if (equals == std::string_view::npos)
         RaiseAssertion("Definition syntax error (= not found)", SpecCheckSource, EqualsCheckLine);
-    DefinitionSpec result;
-    result.Prefix = std::string(spec.substr(2, equals - 2));
-    result.FileName = std::string(spec.substr(equals + 1, MaxFileNameLength));
-    return result;
+    return SplitSpec(spec, equals);
+}
+
+DefinitionSpec ParseOverrideSpec(std::string_view spec) {
+    const std::size_t equals = spec.find('=');
+    if (equals == std::string_view::npos)
+        throw Exception("Override syntax error (= not found): " + std::string(spec));
+    return SplitSpec(spec, equals);
 }

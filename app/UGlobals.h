@@ -15,7 +15,7 @@ constexpr std::uint32_t ExitGenerationError = 65534;
 extern const char* const Banner;
 extern const std::array<const char*, 60> UsageLines;
 // What the usage text cannot list, since scripts compare it whole: shown after it by "--help".
-extern const std::array<const char*, 15> HelpLines;
+extern const std::array<const char*, 19> HelpLines;
 // "--version": the name and the version, as the banner gives them.
 extern const char* const VersionLine;
 
@@ -35,3 +35,5 @@ struct DefinitionSpec {
 };
 // Splits "-D<prefix>=<file name>"; raises EAssertionFailed when the form is wrong.
 DefinitionSpec ParseDefinitionSpec(std::string_view spec);
+// Splits "-O<prefix>=<file name>" as ParseDefinitionSpec splits a "-D"; raises when there is no "=".
+DefinitionSpec ParseOverrideSpec(std::string_view spec);

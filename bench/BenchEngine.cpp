@@ -37,6 +37,19 @@ void ExpandLine(benchmark::State& state) {
 }
 BENCHMARK(ExpandLine)->Arg(100)->Arg(100000);
 
+// A line of other placeholders: of other tools, which the default syntax must not slow down; with
+// defaults (of another tool's prefix, one taken, one whose key is defined).
+void ExpandLineOf(benchmark::State& state, const std::string& line) {
+    const TTemplateEngine& engine = EngineWith(100, {.NoDate = true});
+    for (auto _ : state)
+        benchmark::DoNotOptimize(engine.ExpandText(line));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * line.size()));
+}
+BENCHMARK_CAPTURE(ExpandLineOf, OtherTools,
+                  std::string("home=${HOME} user=${USER} x=${env.nosuch} ${project.version} tail"));
+BENCHMARK_CAPTURE(ExpandLineOf, Defaults,
+                  std::string("shell=${SHELL:-/bin/sh} port=${env.port:-8080} v=${env.var_17:-x} tail"));
+
 void ExpandLineWithDates(benchmark::State& state) {
     const TTemplateEngine& engine = EngineWith(100, {});
     const std::string line = Line + " ${dt-1:yyyy-mm-dd} ${dt:iiii-'W'ww-e}";

@@ -215,6 +215,20 @@ bool TDefinitionStore::Add(const TDefinitionKey& key, std::string_view value, bo
     return true;
 }
 
+void TDefinitionStore::Replace(std::size_t index, std::string_view value, bool secret) {
+    // The entry's texts are written anew at the end, where its value may take any length; the old
+    // bytes stay unused. Replacing is rare (override files), so the store does not reclaim them.
+    Entry& entry = Entries[index];
+    std::string moved(Key(index));
+    moved.append(value);
+    if (!entry.keyFolded)
+        moved.append(FoldedKey(index));
+    entry.offset = CheckedLength(Text.size(), UINT32_MAX);
+    entry.valueLength = CheckedLength(value.size(), Max31);
+    entry.secret = secret;
+    Text.append(moved);
+}
+
 std::ptrdiff_t TDefinitionStore::Find(std::string_view key) const {
     if (Entries.empty())
         return -1; // a template filled from no definitions at all need fold none of its keys

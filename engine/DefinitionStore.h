@@ -35,6 +35,8 @@ public:
     // Adds the definition, `secret` when its value is to be kept from the console; false (and nothing
     // added) when an equal key is stored already.
     bool Add(const TDefinitionKey& key, std::string_view value, bool secret);
+    // Gives the entry a new value, `secret` as for Add; its key and its place in the order stay.
+    void Replace(std::size_t index, std::string_view value, bool secret);
     // The index of the entry whose key is equal to `key`, or -1.
     std::ptrdiff_t Find(std::string_view key) const;
     std::size_t Count() const { return Entries.size(); }

@@ -100,14 +100,20 @@ void TExpansion::ExpandKeys(std::string_view text) {
             if (const char* close = ClosingBrace(next + 1, end)) {
                 const std::string_view key(next + 1, close);
                 const std::ptrdiff_t index = Definitions.Find(key);
+                std::string_view filled;
+                bool secret = false;
                 if (index >= 0) {
-                    const auto entry = static_cast<std::size_t>(index);
-                    const bool secret = Definitions.HoldsSecret(entry);
+                    secret = Definitions.HoldsSecret(static_cast<std::size_t>(index));
+                    filled = Definitions.Value(static_cast<std::size_t>(index));
+                }
+                // Only a text that is no key and holds a ":" is looked at for a default, so placeholders
+                // without one cost nothing more.
+                if (index >= 0 || (std::memchr(key.data(), ':', key.size()) != nullptr &&
+                                   DefaultOrValue(key, filled, secret))) {
                     if (secret && Secrets.used != nullptr)
                         *Secrets.used = true;
                     Out.Append(copied, static_cast<std::size_t>(dollar - copied));
-                    const std::string_view value =
-                        secret && Secrets.mask ? MaskedValue : Definitions.Value(entry);
+                    const std::string_view value = secret && Secrets.mask ? MaskedValue : filled;
                     Out.Append(value);
                     copied = close + 1;
                     if (Findings != nullptr)
@@ -128,6 +134,26 @@ void TExpansion::ExpandKeys(std::string_view text) {
     }
     Dollar = dollar;
     Out.Append(copied, static_cast<std::size_t>(end - copied));
+}
+
+bool TExpansion::DefaultOrValue(std::string_view text, std::string_view& filled, bool& secret) const {
+    // The key ends at the first ":-"; the default is the rest, exactly as written.
+    const std::size_t marker = text.find(":-");
+    if (marker == std::string_view::npos)
+        return false;
+    const std::string_view key = text.substr(0, marker);
+    const std::ptrdiff_t index = Definitions.Find(key);
+    if (index >= 0 && !Definitions.Value(static_cast<std::size_t>(index)).empty()) {
+        filled = Definitions.Value(static_cast<std::size_t>(index));
+        secret = Definitions.HoldsSecret(static_cast<std::size_t>(index));
+        return true;
+    }
+    // A prefix this run did not load belongs to another tool ("${HOME:-/root}" in a shell script).
+    if (index < 0 && !Prefixes.BeginsKey(key))
+        return false;
+    filled = text.substr(marker + 2);
+    secret = false;
+    return true;
 }
 
 void TExpansion::ExpandDates(std::size_t start) {

@@ -19,12 +19,15 @@ public:
         bool* used = nullptr; // set when a secret value was inserted
     };
 
-    // Keys are looked up in `definitions`; date placeholders are written with `dates`, or left as they
-    // stand when it is null; `findings`, when given, hears of what "-strict" refuses. All three must
-    // outlive the expansion. The output starts with room for `capacity` bytes.
-    TExpansion(const TDefinitionStore& definitions, const TDateContext* dates, SecretHandling secrets,
-               TStrictFindings* findings, std::size_t capacity = 256)
-        : Definitions(definitions), Dates(dates), Secrets(secrets), Findings(findings), Out(capacity) {}
+    // Keys are looked up in `definitions`; a default ("${key:-text}") is taken for a key of one of the
+    // `prefixes`; date placeholders are written with `dates`, or left as they stand when it is null;
+    // `findings`, when given, hears of what "-strict" refuses. All four must outlive the expansion. The
+    // output starts with room for `capacity` bytes.
+    TExpansion(const TDefinitionStore& definitions, const TLoadedPrefixes& prefixes,
+               const TDateContext* dates, SecretHandling secrets, TStrictFindings* findings,
+               std::size_t capacity = 256)
+        : Definitions(definitions), Prefixes(prefixes), Dates(dates), Secrets(secrets), Findings(findings),
+          Out(capacity) {}
 
     // Appends the expansion of `text`.
     void Text(std::string_view text);
@@ -47,10 +50,15 @@ private:
     void Expand(std::string_view text);
     // The key pass of Expand.
     void ExpandKeys(std::string_view text);
+    // What a placeholder whose text is no key gives when it is "<key>:-<default>": the key's value when
+    // it is defined and not empty, else the default when the key's prefix is loaded. `secret` tells
+    // whether the value is a secret one. False when the placeholder is left as it stands.
+    bool DefaultOrValue(std::string_view text, std::string_view& filled, bool& secret) const;
     // The date pass over the output from `start` on, which the key pass wrote.
     void ExpandDates(std::size_t start);
 
     const TDefinitionStore& Definitions;
+    const TLoadedPrefixes& Prefixes;
     const TDateContext* Dates;
     SecretHandling Secrets;
     TStrictFindings* Findings;

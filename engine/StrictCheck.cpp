@@ -8,9 +8,6 @@
 #include <cstddef>
 #include <utility>
 
-namespace {
-
-// True when one letter added, dropped, changed, or two neighbours swapped turn `a` into `b`.
 bool OneMistakeApart(std::string_view a, std::string_view b) {
     if (a.size() > b.size())
         std::swap(a, b);
@@ -29,12 +26,7 @@ bool OneMistakeApart(std::string_view a, std::string_view b) {
            a.substr(same + 2) == b.substr(same + 2);
 }
 
-std::string Lowered(std::string_view text) {
-    std::string lowered(text);
-    for (char& c : lowered)
-        c = AsciiLower(c);
-    return lowered;
-}
+namespace {
 
 // A prefix this short is a letter away from almost any short word.
 constexpr std::size_t ShortPrefix = 3;
@@ -44,11 +36,32 @@ constexpr std::size_t ShownUnclosed = 40;
 
 } // namespace
 
+std::string FindingLine(const std::string& text, const std::string& meant) {
+    std::string line = "-strict: " + text;
+    if (!meant.empty())
+        line += ": did you mean " + meant + "?";
+    return line;
+}
+
+void AddNotListed(std::vector<std::string>& lines, std::size_t total, std::size_t listed) {
+    if (total > listed)
+        lines.push_back("-strict: " + std::to_string(total - listed) + " more not listed");
+}
+
+void ReportFindings(TConsole& console, const std::vector<std::string>& lines, const std::string& error) {
+    // An error report: never left out under -quiet, and on both streams as the error line is.
+    for (const std::string& line : lines)
+        console.WriteErrorStreamLine(line);
+    for (const std::string& line : lines)
+        console.WriteLine(line);
+    throw Exception(error);
+}
+
 void TLoadedPrefixes::Add(const std::string& prefix) {
     std::string folded = Os::FoldedKey(prefix);
     Longest = std::max({Longest, prefix.size(), folded.size()});
     if (Folded.insert(folded).second)
-        InOrder.push_back(Prefix{prefix, std::move(folded), Lowered(prefix)});
+        InOrder.push_back(Prefix{prefix, std::move(folded), AsciiLowered(prefix)});
 }
 
 const TLoadedPrefixes::Prefix* TLoadedPrefixes::Find(std::string_view text) const {
@@ -80,7 +93,7 @@ std::optional<std::string> TLoadedPrefixes::Correction(std::string_view key,
     std::optional<std::string> guess;
     for (std::size_t dot = key.find('.'); dot != std::string_view::npos && dot <= reach;
          dot = key.find('.', dot + 1)) {
-        const std::string typed = Lowered(key.substr(0, dot));
+        const std::string typed = AsciiLowered(key.substr(0, dot));
         for (const Prefix& prefix : InOrder) {
             if (prefix.lowered.empty() || !OneMistakeApart(typed, prefix.lowered))
                 continue;
@@ -114,7 +127,14 @@ void TStrictFindings::KeyNotFound(std::string_view placeholder, std::size_t posi
     const std::string_view key = placeholder.substr(2, placeholder.size() - 3);
     if (Prefixes.BeginsKey(key)) {
         Note("Undefined key ", placeholder, position);
-    } else if (std::optional<std::string> meant = Prefixes.Correction(key, Definitions)) {
+        return;
+    }
+    // A placeholder with a default is left alone only when its prefix is not loaded: the key before
+    // ":-" may still be a typo of a loaded one, and the placeholder meant keeps the default.
+    const std::size_t marker = key.find(":-");
+    if (std::optional<std::string> meant = Prefixes.Correction(key.substr(0, marker), Definitions)) {
+        if (marker != std::string_view::npos)
+            meant->insert(meant->size() - 1, key.substr(marker));
         Note("Mistyped prefix ", placeholder, position, std::move(*meant));
     }
 }
@@ -195,15 +215,11 @@ std::string TStrictFindings::Where(const Finding& finding) const {
 
 std::vector<std::string> TStrictFindings::Lines() const {
     std::vector<std::string> lines;
-    for (const Finding& finding : First) {
-        std::string line = "-strict: " + std::string(finding.kind) + finding.placeholder + Where(finding) +
-                           ", column " + std::to_string(finding.column);
-        if (!finding.correction.empty())
-            line += ": did you mean " + finding.correction + "?";
-        lines.push_back(std::move(line));
-    }
-    if (Total > First.size())
-        lines.push_back("-strict: " + std::to_string(Total - First.size()) + " more not listed");
+    for (const Finding& finding : First)
+        lines.push_back(FindingLine(std::string(finding.kind) + finding.placeholder + Where(finding) +
+                                        ", column " + std::to_string(finding.column),
+                                    finding.correction));
+    AddNotListed(lines, Total, First.size());
     return lines;
 }
 
@@ -213,7 +229,6 @@ void TStrictFindings::ReportIfAny(TConsole& console) const {
 }
 
 void TStrictFindings::ReportAll(const std::vector<const TStrictFindings*>& found, TConsole& console) {
-    // An error report: never left out under -quiet, and on both streams as the error line is.
     std::vector<std::string> lines;
     std::size_t total = 0;
     for (const TStrictFindings* findings : found) {
@@ -221,14 +236,11 @@ void TStrictFindings::ReportAll(const std::vector<const TStrictFindings*>& found
         lines.insert(lines.end(), more.begin(), more.end());
         total += findings->Total;
     }
-    for (const std::string& line : lines)
-        console.WriteErrorStreamLine(line);
-    for (const std::string& line : lines)
-        console.WriteLine(line);
     const TStrictFindings& first = *found.front();
     const Finding& finding = first.First.front();
     const std::string inFiles = found.size() > 1 ? " in " + std::to_string(found.size()) + " files" : "";
-    throw Exception(std::string(finding.kind) + finding.placeholder + first.Where(finding) +
-                    " (-strict: " + std::to_string(total) + (total == 1 ? " placeholder" : " placeholders") +
-                    " not filled" + inFiles + ")");
+    ReportFindings(console, lines,
+                   std::string(finding.kind) + finding.placeholder + first.Where(finding) +
+                       " (-strict: " + std::to_string(total) +
+                       (total == 1 ? " placeholder" : " placeholders") + " not filled" + inFiles + ")");
 }

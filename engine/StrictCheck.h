@@ -12,6 +12,19 @@
 #include <unordered_set>
 #include <vector>
 
+// True when one letter added, dropped, changed, or two neighbours swapped turn `a` into `b`.
+bool OneMistakeApart(std::string_view a, std::string_view b);
+
+// A line of a "-strict" report: "-strict: " and the text, then ": did you mean <meant>?" when the
+// text probably meant is known.
+std::string FindingLine(const std::string& text, const std::string& meant);
+// Adds the line that counts the findings not listed, when there are any.
+void AddNotListed(std::vector<std::string>& lines, std::size_t total, std::size_t listed);
+// Writes the lines of a "-strict" report on standard error and then on standard output, and raises
+// the error.
+[[noreturn]] void ReportFindings(TConsole& console, const std::vector<std::string>& lines,
+                                 const std::string& error);
+
 // The prefixes that "-D", "-E" or FILLVAR loaded, compared as keys are, without regard to case.
 class TLoadedPrefixes {
 public:
@@ -60,7 +73,8 @@ public:
     // rather than bytes: characters, in a template read from UTF-16.
     void CountColumnsWith(std::size_t (*columnsBefore)(std::string_view)) { ColumnsBefore = columnsBefore; }
 
-    // From the key pass, at `position` bytes into the line: a placeholder whose key is no definition.
+    // From the key pass, at `position` bytes into the line: a placeholder whose key is no definition
+    // and that no default filled.
     void KeyNotFound(std::string_view placeholder, std::size_t position);
     // ... a "${" whose text up to the line end (`rest`) holds no "}" before the next "{".
     void NoClosingBrace(std::string_view rest, std::size_t position);

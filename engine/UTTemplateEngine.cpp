@@ -21,6 +21,21 @@ void TTemplateEngine::AddDefinition(const TDefinitionKey& key, std::string_view 
     AddDefinition(key, value, IsSecretDefinition(key.text, value));
 }
 
+namespace {
+// Writes a line of the -debug/-test listing: the label, the key and the value, then `tail`. The key is
+// padded once it is masked (a key may hold a secret too), so that the values of all lines stand in one
+// column.
+void WriteListingLine(TConsole& console, std::string_view label, std::string_view key, std::string_view value,
+                      std::string_view tail = {}) {
+    constexpr std::uint32_t ValueColumn = 49; // "Adding " and a key of 42 characters
+    const auto keyStart = static_cast<std::uint32_t>(label.size());
+    const auto keyEnd = static_cast<std::uint32_t>(label.size() + key.size());
+    std::string line(label);
+    line.append(key).append(" : ").append(value).append(tail);
+    console.WriteLine(line, TPaddedField{keyStart, keyEnd, ValueColumn - keyStart});
+}
+} // namespace
+
 void TTemplateEngine::AddDefinition(const TDefinitionKey& key, std::string_view value, bool secret) {
     secret = secret && !value.empty();
     const bool listed = Options.Debug || Options.Test;
@@ -28,16 +43,30 @@ void TTemplateEngine::AddDefinition(const TDefinitionKey& key, std::string_view 
         // A secret is listed as "********" whatever its length, and is hidden from its own line on.
         if (secret)
             RunConsole.Secrets().Add(value);
-        // The key is padded once it is masked: a key may hold a secret too.
-        constexpr std::string_view Head = "Adding ";
-        const auto keyEnd = static_cast<std::uint32_t>(Head.size() + key.text.size());
-        RunConsole.WriteLine(std::string(Head) + key.text + " : " + std::string(secret ? MaskedValue : value),
-                             TPaddedField{static_cast<std::uint32_t>(Head.size()), keyEnd, 42});
+        WriteListingLine(RunConsole, "Adding ", key.text, secret ? MaskedValue : value);
     }
     if (!Definitions.Add(key, value, secret))
         throw Exception("Duplicate Key found: \"" + key.text + "\"");
     if (secret && !listed)
         RunConsole.Secrets().Add(value);
+}
+
+void TTemplateEngine::ReplaceDefinition(std::size_t index, const std::string& key, std::string_view value,
+                                        bool secret) {
+    // A secret replaced, or a secret replacing: both values are kept from the console.
+    const bool hidden = secret || Definitions.HoldsSecret(index);
+    secret = hidden && !value.empty();
+    if (Options.Debug || Options.Test) {
+        const std::string_view old = Definitions.Value(index);
+        const std::string_view oldShown = hidden && !old.empty() ? MaskedValue : old;
+        if (secret)
+            RunConsole.Secrets().Add(value);
+        WriteListingLine(RunConsole, "Replacing ", key, secret ? MaskedValue : value,
+                         " (was " + std::string(oldShown) + ")");
+    } else if (secret) {
+        RunConsole.Secrets().Add(value);
+    }
+    Definitions.Replace(index, value, secret);
 }
 
 void TTemplateEngine::HideSecretEnvironment() {
@@ -54,7 +83,7 @@ void TTemplateEngine::HideSecretEnvironment() {
 
 std::string TTemplateEngine::ExpandWith(std::string_view text, TExpansion::SecretHandling secrets,
                                         TStrictFindings* findings) const {
-    TExpansion expansion(Definitions, DatesUsed(), secrets, findings);
+    TExpansion expansion(Definitions, LoadedPrefixes, DatesUsed(), secrets, findings);
     expansion.Text(text);
     return std::string(expansion.Output().View());
 }
@@ -85,7 +114,7 @@ void TTemplateEngine::GenerateFile(const std::string& inputFileName, const std::
 }
 
 TExpansion TTemplateEngine::TemplateExpansion(TStrictFindings* findings) const {
-    return TExpansion(Definitions, DatesUsed(), TExpansion::SecretHandling{}, findings,
+    return TExpansion(Definitions, LoadedPrefixes, DatesUsed(), TExpansion::SecretHandling{}, findings,
                       Options.OutputPieceSize + (1 << 16));
 }
 

@@ -6,6 +6,7 @@
 #include "engine/EngineOptions.h"
 #include "engine/Expansion.h"
 #include "engine/GeneratedOutput.h"
+#include "engine/OverrideFindings.h"
 #include "engine/StrictCheck.h"
 #include "os/Services.h"
 #include "util/Console.h"
@@ -68,6 +69,14 @@ public:
     // Adds every environment variable as "<prefix>.<lower-case name>".
     void LoadEnvironment(const std::string& prefix);
 
+    // Gives every key that a name=value line of the override file defines under "<prefix>." the line's
+    // value, or adds it where no such key is stored; a key twice in one file is a duplicate. Override
+    // files come after every other load.
+    void LoadOverrideFile(const std::string& prefix, const std::string& fileName);
+    // After the last override file: their prefixes count as loaded from now on, and under "-strict" a
+    // key of theirs that replaced nothing of a loaded prefix fails the run.
+    void FinishOverrides();
+
     // Expands the command template, runs it as a child process and gives the child's exit code. Under
     // "-strict" no child is started when a placeholder could not be filled.
     std::uint32_t ExecuteCommand(const std::string& commandTemplate);
@@ -75,6 +84,9 @@ public:
 private:
     // Makes the console hide a line of a private key that a definition file holds on lines of its own.
     void HideKeyBlockLine(std::string_view line);
+    // Lists the new value of the definition at `index` under -debug/-test, then stores it; the value is
+    // kept from the console when it is not empty and `secret` or the one it replaces was secret.
+    void ReplaceDefinition(std::size_t index, const std::string& key, std::string_view value, bool secret);
     // ExpandText with the secret handling given.
     std::string ExpandWith(std::string_view text, TExpansion::SecretHandling secrets,
                            TStrictFindings* findings) const;
@@ -92,6 +104,12 @@ private:
     TEngineOptions Options;
     TDefinitionStore Definitions;
     TConsole& RunConsole;
-    TLoadedPrefixes LoadedPrefixes; // what "-D", "-E" and FILLVAR loaded, for "-strict"
+    TLoadedPrefixes LoadedPrefixes; // what "-D", "-E" and FILLVAR loaded, for "-strict" and defaults
+    // What the override files need to know of the loads before them.
+    struct TOverrides {
+        std::optional<std::size_t> BaseCount; // definitions before the first override file
+        std::vector<std::string> Prefixes;    // loaded once all override files are in
+        TOverrideFindings Findings;
+    } Overrides;
     TDateContext Dates;
 };

@@ -8,6 +8,13 @@ bool IsBlankByte(char c) {
 }
 } // namespace
 
+std::string AsciiLowered(std::string_view text) {
+    std::string lowered(text);
+    for (char& c : lowered)
+        c = AsciiLower(c);
+    return lowered;
+}
+
 bool StartsWithIgnoringCase(std::string_view text, std::string_view word) {
     if (text.size() < word.size())
         return false;

@@ -29,6 +29,9 @@ inline bool IsAsciiAlnum(char c) {
     return IsAsciiLetter(c) || IsAsciiDigit(c);
 }
 
+// The text with A to Z lowered, every other byte as it is.
+std::string AsciiLowered(std::string_view text);
+
 // True when `text` begins with `word`, ASCII letters compared without regard to case.
 bool StartsWithIgnoringCase(std::string_view text, std::string_view word);
 

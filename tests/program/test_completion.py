@@ -36,12 +36,14 @@ class BashCompletion(FillvarCase):
             os.mkdir(self.path(name))
         registered = "complete -F _fillvar fillvar"
         cases = [
-            (["fillvar", "-"], ["[-nodate]", "[-debug]", "[-quiet]", "[-test]", "[-strict]", "[-lf]", "[-D]", "[-E]",
-                                "[-C]"]),
+            (["fillvar", "-"], ["[-nodate]", "[-debug]", "[-quiet]", "[-test]", "[-strict]", "[-lf]", "[-D]", "[-O]",
+                                "[-E]", "[-C]"]),
             (["fillvar", "in.txt", "-st"], ["[-strict]"]),
             (["fillvar", "-D"], ["compopt -o nospace", "[-D]"]),
             (["fillvar", "-Dapp", "=", ""], ["compopt -o filenames", "[app.properties]", "[apple.txt]", "[other.txt]",
                                              "[tpl]", "[tools]"]),
+            (["fillvar", "-O"], ["compopt -o nospace", "[-O]"]),
+            (["fillvar", "-Oapp", "=", "app"], ["compopt -o filenames", "[app.properties]", "[apple.txt]"]),
             (["fillvar", "-Dapp", "=", "app"], ["compopt -o filenames", "[app.properties]", "[apple.txt]"]),
             (["fillvar", "-Dapp", "="], ["compopt -o filenames", "[app.properties]", "[apple.txt]", "[other.txt]",
                                          "[tpl]", "[tools]"]),

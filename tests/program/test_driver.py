@@ -9,8 +9,12 @@ from fillvar_case import CONFIGURATION_ERROR, EXPECTED, GENERATION_ERROR, ON_WIN
 HELP_LINES = (
     "",
     "More options:",
+    "  -Oprefix=<overrides_file> [-O...]",
+    "                 Load after all -D and -E definitions: its keys replace those loaded, or are added",
+    "  ${prefix.key:-default}",
+    "                 The key's value, or the default when the key is empty or not defined",
     "  -strict        Fail, leaving the output as it was, when a placeholder of a loaded prefix is not",
-    "                 filled or a date placeholder is wrong",
+    "                 filled, a date placeholder is wrong or an -O key replaces no definition",
     "  -lf            End the output file's lines with LF alone instead of CR LF",
     "  -              As <input_file>, read standard input; as <output_file>, write standard output",
     "  <folder>       As <input_file>, fill every file under the folder (its subfolders too) into",

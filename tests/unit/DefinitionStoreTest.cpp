@@ -19,4 +19,24 @@ TEST(DefinitionStore, RoomBeyondTheAddressSpaceIsNotReserved) {
     EXPECT_EQ(store.Value(0), "1");
 }
 
+// A replaced value may be longer or shorter than the old one; the key, its folded form (kept beside a
+// mixed-case key) and the entries around it stay as they were.
+TEST(DefinitionStore, ReplacedValueKeepsTheKeyAndItsNeighbours) {
+    TDefinitionStore store;
+    for (const char* key : {"a.Mixed", "a.lower", "a.last"})
+        store.Add(store.PrepareKey(key), "old", false);
+    store.Replace(0, "a much longer value than before", true);
+    store.Replace(1, "", false);
+    EXPECT_EQ(store.Count(), 3u);
+    EXPECT_EQ(store.Find("A.MIXED"), 0);
+    EXPECT_EQ(store.Find("a.Mixed"), 0);
+    EXPECT_EQ(store.Key(0), "a.Mixed");
+    EXPECT_EQ(store.Value(0), "a much longer value than before");
+    EXPECT_TRUE(store.HoldsSecret(0));
+    EXPECT_EQ(store.Find("a.LOWER"), 1);
+    EXPECT_EQ(store.Value(1), "");
+    EXPECT_EQ(store.Value(2), "old");
+    EXPECT_FALSE(store.Add(store.PrepareKey("A.mixed"), "x", false));
+}
+
 } // namespace

@@ -220,7 +220,8 @@ TEST(EnvironmentService, TheDefinitionListIsReadFromTheEnvironmentAndFilesGiven)
     fake.environment.entries = {"DIR=conf", "FILLVAR=-Dp=%DIR%/p.txt;-Ee"};
     fake.files.stored["conf/p.txt"] = "k=v\n";
     TTestEngine engine{TEngineOptions{}, SystemDateClock(), fake.Services()};
-    LoadDefinitionList(engine, fake.environment);
+    TOverrideItems overrides;
+    LoadDefinitionList(engine, fake.environment, overrides);
     EXPECT_EQ(engine.ExpandText("${p.k}|${e.dir}"), "v|conf");
     EXPECT_EQ(fake.console.out.bytes, "\r\nAdding definitions \"p\" from \"conf/p.txt\"\r\n"
                                       "\r\nAdding environment variable definitions\r\n");
@@ -232,7 +233,8 @@ TEST(EnvironmentService, ADefinitionListTooLongToExpandIsReadAsItStands) {
     fake.environment.unexpandable = {"-Dp=%DIR%/p.txt"};
     fake.files.stored["%DIR%/p.txt"] = "k=v\n";
     TTestEngine engine{TEngineOptions{}, SystemDateClock(), fake.Services()};
-    LoadDefinitionList(engine, fake.environment);
+    TOverrideItems overrides;
+    LoadDefinitionList(engine, fake.environment, overrides);
     EXPECT_EQ(engine.ExpandText("${p.k}"), "v");
 }
 

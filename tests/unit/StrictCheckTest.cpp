@@ -89,6 +89,10 @@ TEST_F(StrictEngine, FindsUnfilledPlaceholdersOfLoadedPrefixesOnly) {
         {"x ${app.name", {"-strict: Unclosed placeholder ${app.name" + at + "3"}},
         {"${app.na me", {"-strict: Unclosed placeholder ${app.na" + at + "1"}}, // shown up to a blank
         {"${app.x${app.name}", {"-strict: Unclosed placeholder ${app.x" + at + "1"}},
+        // A default fills a placeholder of a loaded prefix; a mistyped prefix keeps its default.
+        {"${app.nmae:-x} ${APP.nosuch:-} ${HOME:-/root} ${evn.x:-1}", {}},
+        {"${ap.name:-a b}",
+         {"-strict: Mistyped prefix ${ap.name:-a b}" + at + "1: did you mean ${app.name:-a b}?"}},
         {"${app." + std::string(60, 'x'),
          {"-strict: Unclosed placeholder ${app." + std::string(36, 'x') + "..." + at + "1"}},
     };

@@ -180,6 +180,28 @@ TEST_F(DefinitionFiles, SameNameTwiceFailsAfterTheFirstIsAdded) {
     EXPECT_EQ(engine.ExpandText("${db.name}"), "1");
 }
 
+TEST_F(DefinitionFiles, DefaultsFillPlaceholdersOfLoadedPrefixesOnly) {
+    TTestEngine engine;
+    engine.LoadDefinitionFile("app", Write("name = orders\nempty =\nport:-x = whole key\npass = s3cr3t\n"));
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"${app.name:-none}", "orders"},               // defined
+        {"${APP.EMPTY:-none}", "none"},                // defined and empty
+        {"${app.nosuch:- a $b 100% }", " a $b 100% "}, // undefined: the default as written
+        {"${app.nosuch:-}", ""},
+        {"${app.port:-x}", "whole key"},                              // a text that is a key stays that key
+        {"${app.port:-x:-y}", "x:-y"},                                // the key ends at the first ":-"
+        {"${HOME:-/root} ${env.x:-1}", "${HOME:-/root} ${env.x:-1}"}, // prefixes not loaded
+        {"${app.nosuch:x} ${app.nosuch-x}", "${app.nosuch:x} ${app.nosuch-x}"},
+        {"${app.nosuch:-${app.name}}", "${app.nosuch:-orders}"}, // a default holds no braces
+    };
+    for (const auto& [text, expanded] : cases)
+        EXPECT_EQ(engine.ExpandText(text), expanded) << text;
+    bool usedSecret = false;
+    EXPECT_EQ(engine.ExpandText("${app.pass:-x}", &usedSecret), "s3cr3t");
+    EXPECT_TRUE(usedSecret);
+    EXPECT_EQ(engine.ExpandTextShown("${app.pass:-x} ${app.nopass:-x}"), "******** x");
+}
+
 } // namespace
 
 namespace {
