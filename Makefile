@@ -1,9 +1,11 @@
-# The two commands of the quick start: `make demo` and `make check`. Everything else is CMake.
+# The two commands of the quick start: `make demo` and `make check`. Everything else is CMake: each
+# build is a preset of CMakePresets.json, configured here into $(BUILD)/<preset>.
 BUILD   ?= build
 JOBS    ?= $(shell nproc)
-CONFIG   = cmake -S . -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+CONFIG   = cmake -S . --preset
+CTEST    = ctest --output-on-failure -j $(JOBS)
 
-.PHONY: demo check deps deps-demo deps-package program linux asan test-linux test-asan fuzz-smoke package test-package bench clean \
+.PHONY: demo check check-stages deps deps-demo deps-package program linux asan test-linux test-asan fuzz-smoke package test-package bench clean \
         windows windows64 test-windows test-windows64 test-windows-here
 
 # The quick start: only what building the program needs, and only the program.
@@ -12,7 +14,12 @@ demo: deps-demo program
 	@echo "--- examples/app.conf:"
 	@cat examples/app.conf
 
-check: deps test-linux test-asan fuzz-smoke test-package test-windows-here test-i386
+# The stages of make check, in order; .ci/run runs them one by one and times each.
+CHECK_STAGES = deps test-linux test-asan fuzz-smoke test-package test-windows-here test-i386
+check: $(CHECK_STAGES)
+
+check-stages:
+	@echo $(CHECK_STAGES)
 
 deps:
 	@scripts/install-deps
@@ -25,42 +32,42 @@ deps-package:
 
 # The program alone: without the tests, the build needs neither GoogleTest nor Python.
 program:
-	$(CONFIG) -B $(BUILD)/linux -DFILLVAR_TESTS=OFF >/dev/null
+	$(CONFIG) linux -B $(BUILD)/linux -DFILLVAR_TESTS=OFF >/dev/null
 	cmake --build $(BUILD)/linux -j $(JOBS) --target fillvar
 
 linux:
-	$(CONFIG) -B $(BUILD)/linux -DFILLVAR_TESTS=ON >/dev/null
+	$(CONFIG) linux -B $(BUILD)/linux -DFILLVAR_TESTS=ON >/dev/null
 	cmake --build $(BUILD)/linux -j $(JOBS)
 
 asan:
-	$(CONFIG) -B $(BUILD)/asan -DFILLVAR_SANITIZE=ON >/dev/null
+	$(CONFIG) asan -B $(BUILD)/asan >/dev/null
 	cmake --build $(BUILD)/asan -j $(JOBS)
 
 test-linux: linux
-	cd $(BUILD)/linux && ctest --output-on-failure
+	cd $(BUILD)/linux && $(CTEST)
 
 test-asan: asan
-	cd $(BUILD)/asan && ctest --output-on-failure
+	cd $(BUILD)/asan && $(CTEST)
 
 # Windows: the shipping 32-bit fillvar.exe (build/windows), and a 64-bit build (build/windows64) whose
 # tests run under a 64-bit-only Wine, for machines that cannot run 32-bit programs.
 windows:
-	$(CONFIG) -B $(BUILD)/windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake >/dev/null
+	$(CONFIG) windows -B $(BUILD)/windows >/dev/null
 	cmake --build $(BUILD)/windows -j $(JOBS)
 	rm -f $(BUILD)/windows/fillvar-*-windows-*.zip
 	cd $(BUILD)/windows && cpack -G ZIP >/dev/null
 	python3 tests/program/check_zip.py --build $(BUILD)/windows
 
 windows64:
-	$(CONFIG) -B $(BUILD)/windows64 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake >/dev/null
+	$(CONFIG) windows64 -B $(BUILD)/windows64 >/dev/null
 	cmake --build $(BUILD)/windows64 -j $(JOBS)
 
 # Needs a machine that runs 32-bit programs and its 32-bit Wine (scripts/install-deps adds it there).
 test-windows: windows
-	cd $(BUILD)/windows && ctest --output-on-failure
+	cd $(BUILD)/windows && $(CTEST)
 
 test-windows64: windows64
-	cd $(BUILD)/windows64 && ctest --output-on-failure
+	cd $(BUILD)/windows64 && $(CTEST)
 
 # What make check runs for Windows: the shipped 32-bit build and its zip, tested under the 32-bit Wine
 # where this machine runs 32-bit programs (scripts/runs-32-bit tries one); elsewhere the zip is still
@@ -77,11 +84,11 @@ test-windows-here:
 # unit and program tests run under qemu-i386, called explicitly, so the machine needs no 32-bit support.
 .PHONY: i386 test-i386
 i386:
-	$(CONFIG) -B $(BUILD)/i386 -DCMAKE_TOOLCHAIN_FILE=cmake/linux-i686.cmake >/dev/null
+	$(CONFIG) i386 -B $(BUILD)/i386 >/dev/null
 	cmake --build $(BUILD)/i386 -j $(JOBS)
 
 test-i386: i386
-	cd $(BUILD)/i386 && ctest --output-on-failure
+	cd $(BUILD)/i386 && $(CTEST)
 
 # Every fuzz target for a short while, so a regression in a parser shows up in CI; scripts/fuzz with
 # a longer time is the real fuzzing run.
@@ -102,7 +109,7 @@ test-package: deps package
 
 # The benchmarks: Google Benchmark cases, then the whole program against envsubst and cat.
 bench: deps
-	$(CONFIG) -B $(BUILD)/bench -DCMAKE_BUILD_TYPE=Release -DFILLVAR_BENCH=ON -DFILLVAR_TESTS=OFF >/dev/null
+	$(CONFIG) bench -B $(BUILD)/bench >/dev/null
 	cmake --build $(BUILD)/bench -j $(JOBS)
 	$(BUILD)/bench/bench/fillvar_benchmarks
 	bench/run-bench $(BUILD)/bench/fillvar

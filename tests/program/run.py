@@ -1,5 +1,9 @@
 #!/usr/bin/env python3
-"""Runs the program tests against one built Fillvar binary and prints 'N passed, N failed'."""
+"""Runs the program tests against one built Fillvar binary and prints 'N passed, N failed'.
+
+What to run: every file (the default), files by pattern (test_dates.py, test_out*.py), or tests by name:
+a file's module (test_dates), a class in it (test_dates.DatePlaceholdersFrozen) or one test method
+(test_dates.DatePlaceholdersFrozen.test_worked_examples)."""
 import argparse
 import os
 import shutil
@@ -20,7 +24,8 @@ def main():
     parser.add_argument("--probe", default="", help="the Windows argument probe (tests/windows/ArgumentProbe.cpp)")
     parser.add_argument("--emulator", default="",
                         help="run Linux programs of another machine through this command line (qemu-i386)")
-    parser.add_argument("pattern", nargs="?", default="test_*.py")
+    parser.add_argument("tests", nargs="*", default=["test_*.py"],
+                        help="file patterns (ending in .py) or test names: module[.class[.method]]")
     options = parser.parse_args()
 
     child = os.path.abspath(options.child) if options.child else ""
@@ -41,7 +46,9 @@ def main():
 
     if started_child != child:
         write_program_script(started_child, [*EMULATOR, child])
-    suite = unittest.defaultTestLoader.discover(HERE, pattern=options.pattern, top_level_dir=HERE)
+    loader = unittest.defaultTestLoader
+    suite = unittest.TestSuite(loader.discover(HERE, pattern=name, top_level_dir=HERE) if name.endswith(".py")
+                               else loader.loadTestsFromName(name) for name in options.tests)
     result = unittest.TextTestRunner(verbosity=1).run(suite)
     if scripts:
         shutil.rmtree(scripts, True)

@@ -1,4 +1,5 @@
 #include "engine/LineSplitting.h"
+#include "TemporaryFolder.h"
 #include "engine/GeneratedOutput.h"
 #include "util/Exceptions.h"
 
@@ -79,9 +80,7 @@ TEST(LineSplitting, ContentInPiecesGivesTheSameLines) {
 
 class FileLinesOnDisk : public testing::Test {
 protected:
-    std::filesystem::path folder =
-        std::filesystem::temp_directory_path() /
-        ("fillvar-lines-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+    std::filesystem::path folder = NewTemporaryFolder("fillvar-lines");
     void SetUp() override { std::filesystem::create_directories(folder); }
     void TearDown() override { std::filesystem::remove_all(folder); }
     std::string Name(const char* file) const { return (folder / file).string(); }

@@ -1,6 +1,7 @@
 #include "engine/StrictCheck.h"
 #include "EngineForTests.h"
 #include "FakeServices.h"
+#include "TemporaryFolder.h"
 #include "util/Exceptions.h"
 
 #include <gtest/gtest.h>
@@ -50,7 +51,7 @@ TEST(LoadedPrefixes, SuggestsThePlaceholderOneTypingMistakeAway) {
 
 class StrictEngine : public testing::Test {
 protected:
-    std::filesystem::path folder = std::filesystem::temp_directory_path() / "fillvar-strict-test";
+    std::filesystem::path folder = NewTemporaryFolder("fillvar-strict-test");
     TTestEngine engine{[] { return Os::LocalTime{2008, 3, 14, 9, 5, 7, 0}; }};
 
     void SetUp() override {

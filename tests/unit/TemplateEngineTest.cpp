@@ -1,5 +1,6 @@
 #include "EngineForTests.h"
 #include "FakeServices.h"
+#include "TemporaryFolder.h"
 #include "os/OsServices.h"
 #include "util/Exceptions.h"
 #include "util/TextRoutines.h"
@@ -112,7 +113,7 @@ TEST(TemplateEngine, KeyIndexAgreesWithLinearSearchUnderAUtf8Locale) {
 
 class DefinitionFiles : public testing::Test {
 protected:
-    std::filesystem::path folder = std::filesystem::temp_directory_path() / "fillvar-deffile-test";
+    std::filesystem::path folder = NewTemporaryFolder("fillvar-deffile-test");
     void SetUp() override { std::filesystem::create_directories(folder); }
     void TearDown() override { std::filesystem::remove_all(folder); }
     std::string Write(const std::string& content) {
