@@ -71,12 +71,14 @@ class Streams(OutputCase):
     def test_stream_names_write_where_the_stream_stands(self):
         self.write("real.log", "old\n")
         script = ('{ echo start; F in.txt /dev/stdout; F in.txt /proc/self/fd/1; F in.txt real.log; '
-                  'F in.txt /dev/fd/3 3>>other.log; F in.txt /dev/stderr 2>>other.log; echo end; } >> real.log')
+                  'F in.txt /dev/fd/3 3>>other.log; F in.txt /dev/stderr 2>>other.log; F in.txt other.log 2>>other.log; '
+                  'echo end; } >> real.log')
         self.write("other.log", "kept\n")
         script = script.replace("F ", f"{shlex.join(PROGRAM)} -quiet -Dp=db.txt ")
         subprocess.run(["bash", "-c", script], cwd=self.folder, check=True)
         self.assertEqual(self.read("real.log"), b"old\nstart\n" + crlf("new") * 3 + b"end\n")
-        self.assertEqual(self.read("other.log"), b"kept\n" + crlf("new") * 2)
+        # Standard error's own file by its name is written where the stream stands, as standard output's is.
+        self.assertEqual(self.read("other.log"), b"kept\n" + crlf("new") * 3)
         self.assertEqual(self.leftovers(), [])
         self.assertEqual([name for name in os.listdir("/dev") if name.startswith(".fillvar")], [])
 

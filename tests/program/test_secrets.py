@@ -35,6 +35,16 @@ class Secrets(FillvarCase):
                                         f"Command Line (Parsed)   : {CHILD} postgres://u:********@h ********") +
                        child_lines("postgres://u:s3cr3t@h", "s3cr3t"))
 
+    def test_value_listed_before_the_secret_it_holds_is_masked(self):
+        # The listing waits for the whole load: the secret's own line comes later, in the same file and
+        # in the next one.
+        self.write("db.txt", "url = pg://u:s3cr3t@h\npassword = s3cr3t\n")
+        self.write("later.txt", "token = abcd1234\n")
+        self.write("first.txt", "mirror = x-abcd1234-y\n")
+        run = self.fillvar("-test", "-quiet", "-Ddb=db.txt", "-Dfirst=first.txt", "-Dlater=later.txt")
+        self.assertRun(run, 0, out=crlf(listed("db.url", "pg://u:********@h"), listed("db.password", "********"),
+                                        listed("first.mirror", "x-********-y"), listed("later.token", "********")))
+
     def test_secret_variable_used_by_fillvar_is_hidden_in_progress_and_error_lines(self):
         env = {"DB_PASSWORD": "s3cr3t", "FILLVAR": "-Dx=%DB_PASSWORD%"}
         for flags in (("-C" + CHILD,), ("-test",), ("-debug", "-nodate", "-C" + CHILD)):

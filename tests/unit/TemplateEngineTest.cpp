@@ -80,6 +80,22 @@ TEST(TemplateEngine, DuplicateKeysDifferingInCaseAreRefused) {
     EXPECT_EQ(engine.ExpandText("${a.b}${A.B}"), "11");
 }
 
+TEST(TemplateEngine, EveryLetterMatchesInTheOtherCase) {
+    // The whole alphabet both ways, so a fold that misses a letter at either end shows.
+    const std::string lower = "abcdefghijklmnopqrstuvwxyz";
+    const std::string upper = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    TTestEngine engine;
+    engine.AddDefinition("l." + lower, "1");
+    engine.AddDefinition("U." + upper, "2");
+    EXPECT_EQ(engine.ExpandText("${L." + upper + "}${u." + lower + "}"), "12");
+    for (std::size_t at = 0; at < lower.size(); ++at) {
+        SCOPED_TRACE(upper.substr(at, 1));
+        engine.AddDefinition(std::string("one.") + lower[at], upper.substr(at, 1));
+        EXPECT_EQ(engine.ExpandText(std::string("${ONE.") + upper[at] + "}"), upper.substr(at, 1));
+        EXPECT_THROW(engine.AddDefinition(std::string("one.") + upper[at], "again"), Exception);
+    }
+}
+
 // The index must find exactly what a search from the first key finds, keys compared by their folded
 // forms (which the POSIX layer builds from the locale's towlower).
 TEST(TemplateEngine, KeyIndexAgreesWithLinearSearchUnderAUtf8Locale) {
