@@ -4,6 +4,8 @@
 // whole output is ready and its size has been reserved, so a full disk leaves it as it was; when it is
 // the template's own file, it is opened only then too, since Windows checks sharing per file and the
 // template is still open. Targets that are not disk files (devices such as CON or NUL) are written directly.
+// A disk file is flushed to the disk before it is put in place or let go of, and its move written
+// through, so a crash of the machine leaves the old file or the new one.
 #include "os/win32/FilesWin32.h"
 #include "os/win32/OutputWayWin32.h"
 #include "os/win32/StopsWin32.h"
@@ -222,6 +224,18 @@ ErrorCode SharingConflict(const std::string& target) {
     return code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION ? code : 0;
 }
 
+// ReplaceFileA cannot write its change through: the file is flushed once more under its new name,
+// which commits the file system's record of the change (NTFS keeps names and data in one log).
+ErrorCode FlushReplaced(const std::string& target) {
+    const HANDLE replaced = CreateFileA(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (replaced == INVALID_HANDLE_VALUE)
+        return LastError();
+    const ErrorCode code = FlushFileBuffers(replaced) ? 0 : LastError();
+    CloseHandle(replaced);
+    return code;
+}
+
 ErrorCode MoveTo(HANDLE handle, LONGLONG offset) {
     LARGE_INTEGER position{};
     position.QuadPart = offset;
@@ -271,6 +285,9 @@ ErrorCode WriteInPlace(State& file) {
     if (ErrorCode code = MoveTo(file.inPlace, size.QuadPart); code != 0)
         return code;
     if (!SetEndOfFile(file.inPlace))
+        return LastError();
+    // On the disk before the file is let go of.
+    if (!FlushFileBuffers(file.inPlace))
         return LastError();
     const bool closed = CloseHandle(file.inPlace);
     file.inPlace = INVALID_HANDLE_VALUE;
@@ -367,26 +384,36 @@ OutputFailure CommitOutputFile(OutputFile& output) {
             return {LastError(), false};
         return {WriteInPlace(file), true};
     }
+    if (file.way == State::Way::Direct) {
+        const bool closed = CloseHandle(file.handle);
+        file.handle = INVALID_HANDLE_VALUE;
+        return {closed ? 0 : LastError(), false};
+    }
+    // The temporary file's data reaches the disk before a name points at it.
+    if (!FlushFileBuffers(file.handle))
+        return {LastError(), true};
     const bool closed = CloseHandle(file.handle);
     file.handle = INVALID_HANDLE_VALUE;
     if (!closed)
         return {LastError(), false};
-    if (file.way == State::Way::Direct)
-        return {};
     // A file held open elsewhere fails as creating it would, with "Sharing violation", which tells the
     // user what to do; the replacement would say "Access denied" and may leave a file of its own behind.
     if (const ErrorCode conflict = SharingConflict(file.target); conflict != 0)
         return {conflict, false};
     HeldStop held;
-    // ReplaceFileA keeps the target's attributes and security; a new target is simply moved in.
+    // ReplaceFileA keeps the target's attributes and security; a new target is simply moved in, the
+    // move written through to the disk.
     const bool replaced = ReplaceFileA(file.target.c_str(), file.temporary.c_str(), nullptr,
-                                       REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) ||
-                          MoveFileExA(file.temporary.c_str(), file.target.c_str(), MOVEFILE_REPLACE_EXISTING);
-    if (!replaced)
+                                       REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr);
+    if (!replaced && !MoveFileExA(file.temporary.c_str(), file.target.c_str(),
+                                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return {LastError(), false};
     ForgetTemporary(file.temporary);
     file.temporary.clear(); // now the target's name
-    return {};
+    if (!replaced)
+        return {};
+    const ErrorCode code = FlushReplaced(file.target);
+    return {code, false, code != 0};
 }
 
 void DiscardOutputFile(OutputFile& output) {

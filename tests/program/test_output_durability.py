@@ -9,7 +9,7 @@ import subprocess
 import sys
 import unittest
 
-from fillvar_case import EMULATED, GENERATION_ERROR, PROGRAM, Run, crlf
+from fillvar_case import EMULATED, GENERATION_ERROR, ON_WINE, PROGRAM, FillvarCase, Run, crlf
 from test_output_files import IS_ROOT
 from test_output_filesystems import WRITE_ERROR, FilesCase, MountedCase
 
@@ -191,6 +191,82 @@ class LateErrors(MountedCase):
         self.output_lines(300)
         self.assertFailure(self.generate(os.path.join(disk, "large.conf")), GENERATION_ERROR, WRITE_ERROR)
         self.assertEqual(sorted(os.listdir(disk)), ["new.conf", "old.conf"])
+
+
+# One call of the Windows program to KERNEL32 as Wine's relay trace shows it: process, thread, whether it
+# is the call or its return, the function, its arguments and what it returned.
+RELAYED = re.compile(r"^([0-9a-f]+):([0-9a-f]+):(Call|Ret)\s+KERNEL32\.(\w+)\((.*)\)(?: retval=([0-9a-f]+))? ret=[0-9a-f]+$")
+
+
+class FlushOrderOnWindows(FillvarCase):
+    """Under Wine: the calls of the Windows program as Wine's relay trace lists them."""
+
+    def setUp(self):
+        if not ON_WINE:
+            self.skipTest("the Windows program's calls")
+        super().setUp()
+        self.write("in.txt", "${p.k}\n")
+        self.write("db.txt", "k=new\n")
+
+    def relayed(self, output):
+        """Runs the program with the relay trace on; gives its calls as (function, arguments, handle),
+        the handle being what a CreateFileA returned and else the first argument as a number."""
+        run = self.fillvar("-quiet", "in.txt", output, "-Dp=db.txt", extra_env={"WINEDEBUG": "+pid,+relay"})
+        self.assertEqual(run.code, 0, run.err[-2000:])
+        lines = [RELAYED.match(line) for line in run.err.decode(errors="replace").splitlines()]
+        lines = [line for line in lines if line]
+        program = next(line[1] for line in lines if line[4] == "CreateFileA" and '"in.txt"' in line[5])
+        calls = []
+        for line in lines:
+            if line[1] != program:
+                continue
+            if line[3] == "Ret" and line[4] == "CreateFileA":
+                calls[-1] = (calls[-1][0], calls[-1][1], int(line[6], 16))  # the handle it opened
+            elif line[3] == "Call":
+                first = line[5].split(",")[0].split(" ")[0]
+                calls.append((line[4], line[5], int(first, 16) if re.fullmatch("[0-9a-f]+", first) else None))
+        return calls
+
+    def assertFlushedBeforeLetGo(self, calls, handle, written=True):
+        """The handle's last write (if `written`) comes before its flush, which comes before it is
+        closed; gives the place of the close."""
+        on = lambda name: [i for i, (function, _, of) in enumerate(calls) if function == name and of == handle]
+        self.assertTrue(on("FlushFileBuffers") and on("CloseHandle"), calls)
+        if written:
+            self.assertTrue(on("WriteFile"), calls)
+            self.assertLess(on("WriteFile")[-1], on("FlushFileBuffers")[-1])
+        self.assertLess(on("FlushFileBuffers")[-1], on("CloseHandle")[-1])
+        return on("CloseHandle")[-1]
+
+    def opened(self, calls, pattern):
+        return next(handle for function, arguments, handle in calls
+                    if function == "CreateFileA" and re.search(pattern, arguments))
+
+    def test_new_and_replaced_files_are_flushed_then_moved(self):
+        for existing in (False, True):
+            with self.subTest(existing=existing):
+                if existing:
+                    self.write("out.txt", "old")
+                calls = self.relayed("out.txt")
+                self.assertEqual(self.read("out.txt"), crlf("new"))
+                closed = self.assertFlushedBeforeLetGo(calls, self.opened(calls, r"\.fillvar-\d+-\d+\.tmp"))
+                moved = [i for i, (function, arguments, _) in enumerate(calls)
+                         if function in ("ReplaceFileA", "MoveFileExA") and ".tmp" in arguments]
+                self.assertTrue(moved and moved[0] > closed, calls)
+                function, arguments, _ = calls[moved[-1]]
+                if function == "MoveFileExA":
+                    self.assertTrue(int(arguments.split(",")[-1], 16) & 8, arguments)  # written through
+                else:
+                    # The replacement is flushed again under its name.
+                    later = calls[moved[-1] + 1:]
+                    self.assertFlushedBeforeLetGo(later, self.opened(later, '"[^"]*out.txt"'), written=False)
+
+    def test_in_place_the_file_is_flushed_before_it_is_closed(self):
+        self.write("linked.txt", "old")
+        os.link(self.path("linked.txt"), self.path("other.txt"))
+        calls = self.relayed("linked.txt")
+        self.assertEqual(self.read("other.txt"), crlf("new"))
+        self.assertFlushedBeforeLetGo(calls, self.opened(calls, r'"linked.txt",c0000000'))
 
 
 if __name__ == "__main__":
