@@ -32,6 +32,7 @@ public:
     TGeneratedOutput& Add(const std::string& target, const std::string& source) {
         if (const Os::ErrorCode code = Files.MakeFoldersFor(target, MadeFolders); code != 0)
             throw EFCreateError(FileMessage(Files, Secrets, "Cannot create file", target, code));
+        Names.push_back(target);
         Outputs.push_back(std::make_unique<TGeneratedOutput>(Files, Secrets, target, source));
         return *Outputs.back();
     }
@@ -39,6 +40,7 @@ public:
     // Puts every output in place, in order. When one fails, the error says which files are new and
     // which are as they were.
     void CommitAll() {
+        Files.ReserveOpenFiles(false);
         std::size_t committed = 0;
         std::optional<std::string> failure;
         Files.WithStopsHeld([&] {
@@ -51,6 +53,7 @@ public:
                         ++committed; // new, though its folder may not be on the disk yet
                     return;
                 }
+                Outputs[committed].reset(); // what it held open goes before the next is put in place
             }
         });
         if (!failure)
@@ -65,12 +68,13 @@ private:
             return "none";
         std::string names;
         for (std::size_t i = from; i < to; ++i)
-            names += (i == from ? "\"" : ", \"") + Outputs[i]->Name() + "\"";
+            names += (i == from ? "\"" : ", \"") + Names[i] + "\"";
         return names;
     }
 
     const Os::FileService& Files;
     const TSecretMask& Secrets;
+    std::vector<std::string> Names; // of the outputs, in order
     std::vector<std::unique_ptr<TGeneratedOutput>> Outputs;
     std::vector<std::string> MadeFolders;
 };
@@ -98,7 +102,7 @@ void TTemplateEngine::GenerateFolder(const std::string& inputFolder, const std::
         if (files.IsInsideFolder(files.NameInFolder(inputFolder, name), outputFolder))
             throw Exception("Output folder " + outputFolder + " lies inside template folder " + inputFolder);
     }
-    files.AllowManyOpenFiles();
+    files.ReserveOpenFiles(true);
 
     TFolderOutputs outputs(files, RunConsole.Secrets());
     std::vector<TStrictFindings> found; // of the templates where -strict found something
@@ -120,6 +124,7 @@ void TTemplateEngine::GenerateFolder(const std::string& inputFolder, const std::
             continue;
         }
         output.Complete(expansion.Output().View());
+        output.SetAside(); // a thousand outputs must not hold a thousand descriptors
     }
     if (!found.empty()) {
         std::vector<const TStrictFindings*> each;

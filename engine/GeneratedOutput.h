@@ -40,6 +40,11 @@ public:
     // Writes the last piece, opening the output first if needed; raises the failure held, if any. The
     // output then waits, complete, for Commit.
     void Complete(std::string_view lastPiece);
+    // The complete output lets go of what it holds open until Commit.
+    void SetAside() {
+        if (Opened)
+            Files.SetOutputFileAside(File);
+    }
     // Puts the complete output in place; raises EFCreateError or EWriteError.
     void Commit();
     // True once the new file is in place, also when syncing its folder then failed.

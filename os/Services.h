@@ -75,6 +75,10 @@ public:
     // Removes a temporary file and lets go of the target, which stays as it was. Safe to call twice,
     // and on a file never created.
     virtual void DiscardOutputFile(OutputFile& file) const = 0;
+    // The output is written whole and waits for its commit, maybe beside a thousand others: it lets
+    // go of what it need not hold open meanwhile (descriptors are few on some systems), and takes it
+    // back at the commit, failing that if the folder was replaced in between.
+    virtual void SetOutputFileAside(OutputFile& file) const = 0;
 
     // Folders, as a template folder is filled into an output folder.
     // True when the name denotes an existing folder, links followed.
@@ -97,8 +101,10 @@ public:
     // True when `name`, existing or not, is `folder` or lies inside it once every link in both names
     // has been followed; false also when that cannot be told (a link that leads nowhere).
     virtual bool IsInsideFolder(const std::string& name, const std::string& folder) const = 0;
-    // Lets the process hold as many files open at once as the system allows it.
-    virtual void AllowManyOpenFiles() const = 0;
+    // With `reserve`: lets the process hold as many files open at once as the system allows it, and
+    // keeps a few of those free, so that running out of them fails a run while its outputs are
+    // written, never while they are put in place. Without: gives the free ones back for that.
+    virtual void ReserveOpenFiles(bool reserve) const = 0;
     // Runs `work` with every signal (or console stop) that would end the process held back until
     // `work` returns, so that several files are put in place as one step.
     virtual void WithStopsHeld(const std::function<void()>& work) const = 0;

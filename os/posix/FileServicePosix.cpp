@@ -29,6 +29,7 @@ public:
     }
     OutputFailure CommitOutputFile(OutputFile& file) const override { return Os::CommitOutputFile(file); }
     void DiscardOutputFile(OutputFile& file) const override { Os::DiscardOutputFile(file); }
+    void SetOutputFileAside(OutputFile& file) const override { Os::SetOutputFileAside(file); }
     bool IsExistingFolder(const std::string& name) const override { return Os::IsExistingFolder(name); }
     ErrorCode ListFolderFiles(const std::string& folder, std::vector<std::string>& files,
                               std::string& failedAt) const override {
@@ -44,7 +45,7 @@ public:
     bool IsInsideFolder(const std::string& name, const std::string& folder) const override {
         return Os::IsInsideFolder(name, folder);
     }
-    void AllowManyOpenFiles() const override { Os::AllowManyOpenFiles(); }
+    void ReserveOpenFiles(bool reserve) const override { Os::ReserveOpenFiles(reserve); }
     void WithStopsHeld(const std::function<void()>& work) const override { Os::WithStopsHeld(work); }
 };
 

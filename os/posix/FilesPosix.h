@@ -22,6 +22,7 @@ ErrorCode CreateStandardOutputFile(const std::string& source, OutputFile& file);
 ErrorCode WriteOutputFile(OutputFile& file, std::string_view data);
 OutputFailure CommitOutputFile(OutputFile& file);
 void DiscardOutputFile(OutputFile& file);
+void SetOutputFileAside(OutputFile& file);
 
 bool IsExistingFolder(const std::string& name);
 ErrorCode ListFolderFiles(const std::string& folder, std::vector<std::string>& files, std::string& failedAt);
@@ -29,7 +30,7 @@ std::string NameInFolder(const std::string& folder, const std::string& relative)
 ErrorCode MakeFoldersFor(const std::string& name, std::vector<std::string>& made);
 void RemoveFolder(const std::string& name);
 bool IsInsideFolder(const std::string& name, const std::string& folder);
-void AllowManyOpenFiles();
+void ReserveOpenFiles(bool reserve);
 void WithStopsHeld(const std::function<void()>& work);
 
 } // namespace Os

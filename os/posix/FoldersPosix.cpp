@@ -154,6 +154,22 @@ void RememberMadeFolder(const std::string& name) {
     PosixSignals::RememberTemporaryFile(made.record);
 }
 
+// Raises the soft limit of open files to the hard one.
+void RaiseOpenFileLimit() {
+    struct rlimit limit {};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == limit.rlim_max)
+        return;
+    const rlim_t soft = limit.rlim_cur;
+    limit.rlim_cur = limit.rlim_max;
+    // An unlimited hard limit still stops at the kernel's own bound; a million is below any of those.
+    if (setrlimit(RLIMIT_NOFILE, &limit) != 0 && limit.rlim_max == RLIM_INFINITY) {
+        limit.rlim_cur = std::max<rlim_t>(soft, rlim_t{1} << 20);
+        if (setrlimit(RLIMIT_NOFILE, &limit) != 0) {
+            // The soft limit stays: outputs set aside until the commit hold no descriptor anyway.
+        }
+    }
+}
+
 } // namespace
 
 namespace Os {
@@ -224,18 +240,20 @@ bool IsInsideFolder(const std::string& name, const std::string& folder) {
            inner[outer.size()] == '/';
 }
 
-void AllowManyOpenFiles() {
-    struct rlimit limit {};
-    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == limit.rlim_max)
+void ReserveOpenFiles(bool reserve) {
+    // The most that putting one output in place opens at once, with room to spare.
+    constexpr int Spare = 8;
+    static std::vector<UniqueFd> spare;
+    if (!reserve) {
+        spare.clear();
         return;
-    const rlim_t soft = limit.rlim_cur;
-    limit.rlim_cur = limit.rlim_max;
-    // An unlimited hard limit still stops at the kernel's own bound; a million is below any of those.
-    if (setrlimit(RLIMIT_NOFILE, &limit) != 0 && limit.rlim_max == RLIM_INFINITY) {
-        limit.rlim_cur = std::max<rlim_t>(soft, rlim_t{1} << 20);
-        if (setrlimit(RLIMIT_NOFILE, &limit) != 0) {
-            // The soft limit stays: a folder that needs more fails before anything is touched.
-        }
+    }
+    RaiseOpenFileLimit();
+    while (spare.size() < Spare) {
+        UniqueFd held(open("/dev/null", O_RDONLY | O_CLOEXEC));
+        if (!held.IsOpen())
+            break; // none left even now: the first output fails, before anything is touched
+        spare.push_back(std::move(held));
     }
 }
 

@@ -71,6 +71,9 @@ namespace Os {
 
 OutputFailure CommitOutputFile(OutputFile& output) {
     State& file = StateOf(output);
+    if (!file.folderAside.empty())
+        if (const ErrorCode code = TakeBackAside(file); code != 0)
+            return {code, false};
     switch (file.way) {
     case OutputWay::Stream:
         return {};

@@ -126,9 +126,25 @@ ErrorCode OpenStream(State& file, int stream, const std::string& source) {
     return OpenFor(file, ChooseOutputWay(facts).way, status);
 }
 
+// The folder part of a name, as the system resolves it: "." for a name without one.
+std::string FolderOfName(const std::string& name) {
+    std::size_t end = name.size();
+    while (end > 1 && name[end - 1] == '/')
+        --end;
+    const std::size_t slash = name.rfind('/', end - 1);
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? std::string("/") : name.substr(0, slash);
+}
+
+bool SameFolder(const struct stat& status, const State& file) {
+    return status.st_dev == file.folderDevice && status.st_ino == file.folderInode;
+}
+
 ErrorCode CreateFor(const std::string& name, const std::string& source, State& file) {
     if (name.empty())
         return ENOENT;
+    file.givenName = name;
     OutputPlace place;
     const ErrorCode found = FindOutputPlace(name, place);
     file.folder = std::move(place.folder);
@@ -146,6 +162,21 @@ ErrorCode CreateFor(const std::string& name, const std::string& source, State& f
 }
 
 } // namespace
+
+ErrorCode TakeBackAside(State& file) {
+    UniqueFd folder(open(file.folderAside.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    struct stat status {};
+    if (!folder.IsOpen() || fstat(folder.Get(), &status) != 0)
+        return LastError();
+    if (!SameFolder(status, file))
+        return ESTALE; // replaced since the output was made: its temporary file is not there
+    file.folder = std::move(folder);
+    file.target.folder = file.folder.Get();
+    file.folderAside.clear();
+    if (file.asideFailure != 0)
+        return file.asideFailure;
+    return file.temporary.TakeBack(file.folder.Get());
+}
 
 void PosixOutputFile::Discard() {
     temporary.Remove();
@@ -184,6 +215,26 @@ ErrorCode WriteOutputFile(OutputFile& output, std::string_view data) {
         break;
     }
     return file.spool.Write(data);
+}
+
+void SetOutputFileAside(OutputFile& output) {
+    State& file = StateOf(output);
+    if ((file.way != OutputWay::Replace && file.way != OutputWay::NewByRename) || !file.temporary.IsOpen() ||
+        !file.folderAside.empty())
+        return;
+    // Set aside only where the folder's name leads to the very folder now, so it can be found again.
+    const std::string folderName = FolderOfName(file.givenName);
+    struct stat byName {};
+    struct stat held {};
+    if (stat(folderName.c_str(), &byName) != 0 || fstat(file.folder.Get(), &held) != 0 ||
+        byName.st_dev != held.st_dev || byName.st_ino != held.st_ino)
+        return;
+    file.folderDevice = held.st_dev;
+    file.folderInode = held.st_ino;
+    file.folderAside = folderName;
+    file.asideFailure = file.temporary.SetAside(folderName);
+    file.target.folder = -1;
+    file.folder.Reset();
 }
 
 void DiscardOutputFile(OutputFile& output) {

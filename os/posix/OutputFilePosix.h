@@ -23,7 +23,17 @@ struct PosixOutputFile final : Os::OutputFileState {
     // A stream of the process that gets the output, as it comes or held; -1 for none. Borrowed: the
     // process keeps it open.
     int stream = -1;
+    std::string givenName; // the target's name as the caller gave it
+    // Set aside until the commit (Replace and NewByRename): the folder by name, and who it is.
+    std::string folderAside;
+    dev_t folderDevice = 0;
+    ino_t folderInode = 0;
+    Os::ErrorCode asideFailure = 0; // the close of the temporary file failed when it was set aside
 };
+
+// Gives the output set aside its folder and temporary file back; the error when the folder by its
+// name is no longer the one it was (OutputFilePosix.cpp).
+Os::ErrorCode TakeBackAside(PosixOutputFile& file);
 
 // The state of a file that CreateOutputFile made here.
 inline PosixOutputFile& StateOf(Os::OutputFile& output) {

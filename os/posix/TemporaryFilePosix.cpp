@@ -93,9 +93,31 @@ void TemporaryFile::Remove() {
     File.Reset();
     if (Name.empty())
         return;
-    unlinkat(Folder, Name.c_str(), 0);
+    unlinkat(Record.folder, Record.name, 0); // where the signal handler would find it, set aside or not
     PosixSignals::ForgetTemporaryFile(Record);
     Name.clear();
+    NameAside.clear();
+}
+
+ErrorCode TemporaryFile::SetAside(const std::string& folderName) {
+    PosixSignals::HeldSignals held;
+    NameAside = folderName + "/" + Name;
+    Record.folder = AT_FDCWD;
+    Record.name = NameAside.c_str();
+    Folder = -1;
+    return Close();
+}
+
+ErrorCode TemporaryFile::TakeBack(int folder) {
+    {
+        PosixSignals::HeldSignals held;
+        Folder = folder;
+        Record.folder = folder;
+        Record.name = Name.c_str();
+        NameAside.clear();
+    }
+    File.Reset(openat(folder, Name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    return File.IsOpen() ? 0 : LastError();
 }
 
 void RestoreMode(int file, mode_t mode) {

@@ -32,11 +32,17 @@ public:
     Os::ErrorCode Unname(UniqueFd& file);
     // Closes and removes it; safe to call when there is none.
     void Remove();
+    // Closes it and lets go of its folder until TakeBack: meanwhile `folderName` names the folder, for
+    // the signal handler. Gives the error of the close.
+    Os::ErrorCode SetAside(const std::string& folderName);
+    // `folder`, opened anew, is its folder again; it is opened again for reading.
+    Os::ErrorCode TakeBack(int folder);
 
 private:
     int Folder = -1;
     UniqueFd File;
     std::string Name;               // its name in the folder, while there is one
+    std::string NameAside;          // while it is set aside: its name with the folder's
     PosixSignals::Removable Record; // what the signal handler removes
 };
 

@@ -138,8 +138,6 @@ bool IsInsideFolder(const std::string& name, const std::string& folder) {
            (outerIsRoot || inner[outer.size()] == '\\');
 }
 
-void AllowManyOpenFiles() {
-    // Handles have no per-process limit that a folder of templates comes near.
-}
+void ReserveOpenFiles(bool /*reserve: handles have no per-process limit a folder comes near*/) {}
 
 } // namespace Os

@@ -416,6 +416,8 @@ OutputFailure CommitOutputFile(OutputFile& output) {
     return {code, false, code != 0};
 }
 
+void SetOutputFileAside(OutputFile& /*output: handles are plentiful, so it keeps them*/) {}
+
 void DiscardOutputFile(OutputFile& output) {
     if (output.state)
         Discard(StateOf(output));

@@ -171,22 +171,29 @@ class AllOrNothing(FolderCase):
 
     @unittest.skipIf(ON_WINE, "descriptor limits are POSIX")
     def test_more_templates_than_descriptors(self):
+        # A complete output holds no descriptor until it is put in place, so 64 serve 300 files, some
+        # new and some replaced; a folder replaced meanwhile would fail the commit rather than be missed.
         for i in range(300):
             self.write(f"tpl/many{i}.txt", f"{i} ${{d.k}}\n")
-
-        def limit(soft, hard):
-            return lambda: resource.setrlimit(resource.RLIMIT_NOFILE, (soft, hard))
-        # The soft limit is raised as far as the hard one lets it.
-        run = self.fillvar("-quiet", "tpl", "out", "-Dd=d.txt", preexec_fn=limit(64, 4096))
+        self.write("out/many7.txt", "old")
+        run = self.fillvar("-quiet", "tpl", "out", "-Dd=d.txt",
+                           preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_NOFILE, (64, 64)))
         self.assertRun(run, 0)
-        self.assertEqual(self.tree("out")[0]["many299.txt"], b"299 filled\r\n")
-        # Where even the hard limit is too low, the run fails before anything is touched.
-        subprocess.run(["rm", "-r", self.path("out")], check=True)
-        os.mkdir(self.path("out"))
-        self.write("out/a.conf", "old a")
-        self.write("out/other.txt", "not a template's")
-        run = self.fillvar("-quiet", "tpl", "out", "-Dd=d.txt", preexec_fn=limit(64, 64))
-        self.assertEqual(run.code, GENERATION_ERROR & 0xFF)
+        files, folders = self.tree("out")
+        self.assertEqual((len(files), files["many7.txt"], files["many299.txt"], folders),
+                         (304, b"7 filled\r\n", b"299 filled\r\n", {"sub", "sub/deep"}))
+
+    @unittest.skipIf(ON_WINE, "descriptor limits are POSIX")
+    def test_descriptors_that_run_out_fail_the_run_before_anything_is_put_in_place(self):
+        # A file with a second name is written in place, holding its descriptors until the commit.
+        for i in range(40):
+            self.write(f"tpl/linked{i:02}.txt", "new\n")
+            self.write(f"out/linked{i:02}.txt", "old")
+            os.link(self.path(f"out/linked{i:02}.txt"), self.path(f"linked{i:02}.txt"))
+        self.old = self.tree("out")
+        run = self.fillvar("-quiet", "tpl", "out", "-Dd=d.txt",
+                           preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_NOFILE, (64, 64)))
+        self.assertEqual((run.code, run.out.count(b"; new: ")), (GENERATION_ERROR & 0xFF, 0))
         self.assertIn(self.system_text(24).encode(), run.err)  # "Too many open files"
         self.assertUnchanged()
 

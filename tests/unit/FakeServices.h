@@ -40,6 +40,8 @@ public:
     // Folders: the names that stand for one, beside the files whose names lie inside them.
     mutable std::set<std::string> folders;
     mutable std::size_t commitsWithStopsHeld = 0;
+    mutable std::size_t setAside = 0;                // outputs set aside until their commit
+    mutable std::size_t reservedWhileCommitting = 0; // times the reserve was given back
 
     mutable std::size_t outputsCreated = 0;
     mutable std::size_t writeCalls = 0;
@@ -109,6 +111,7 @@ public:
         ++commits;
         return {};
     }
+    void SetOutputFileAside(Os::OutputFile& /*file*/) const override { ++setAside; }
     void DiscardOutputFile(Os::OutputFile& file) const override {
         if (file.state)
             StagedOf(file).Discard();
@@ -140,7 +143,7 @@ public:
     bool IsInsideFolder(const std::string& name, const std::string& folder) const override {
         return name == folder || name.compare(0, folder.size() + 1, folder + "/") == 0;
     }
-    void AllowManyOpenFiles() const override {}
+    void ReserveOpenFiles(bool reserve) const override { reservedWhileCommitting += reserve ? 0 : 1; }
     void WithStopsHeld(const std::function<void()>& work) const override {
         stopsHeld = true;
         work();

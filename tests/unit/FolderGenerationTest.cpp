@@ -54,6 +54,8 @@ TEST_F(Folder, EveryTemplateGoesInPlaceOnlyOnceAllAreFilled) {
     EXPECT_EQ(fake.files.stored["out/sub/b"], "b\r\n");
     EXPECT_EQ(fake.files.stored["out/z"], "z\r\n");
     EXPECT_EQ(fake.files.commitsWithStopsHeld, 3u);
+    EXPECT_EQ(fake.files.setAside, 3u); // each lets go of its descriptors until the commit
+    EXPECT_EQ(fake.files.reservedWhileCommitting, 1u); // the spare ones are there for the commit
     EXPECT_EQ(fake.files.liveOutputs, 0u);
     EXPECT_EQ(fake.files.lastSource, "tpl/z");
 }
