@@ -8,7 +8,8 @@ import subprocess
 import time
 import unittest
 
-from fillvar_case import (CONFIGURATION_ERROR, EMULATED, GENERATION_ERROR, ON_WINE, PROGRAM, FillvarCase, crlf)
+from fillvar_case import (BINARY, CONFIGURATION_ERROR, EMULATED, GENERATION_ERROR, ON_WINE, PROGRAM, FillvarCase,
+                          crlf)
 from test_output_files import IS_ROOT
 from test_signals import dispositions
 
@@ -185,6 +186,9 @@ class AllOrNothing(FolderCase):
 
     @unittest.skipIf(ON_WINE, "descriptor limits are POSIX")
     def test_descriptors_that_run_out_fail_the_run_before_anything_is_put_in_place(self):
+        if not EMULATED and "libasan" in subprocess.run(["ldd", BINARY], capture_output=True, text=True).stdout:
+            self.skipTest("the sanitizer runtime needs descriptors of its own to check a pointer; out of them, "
+                          "it reports a sound one as bad")
         # A file with a second name is written in place, holding its descriptors until the commit.
         for i in range(40):
             self.write(f"tpl/linked{i:02}.txt", "new\n")
