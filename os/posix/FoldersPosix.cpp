@@ -2,6 +2,7 @@
 // template folder, the folders made for the outputs, and where a name leads once its links are followed.
 #include "os/posix/FilesPosix.h"
 #include "os/posix/SignalsPosix.h"
+#include "os/posix/SyncPosix.h"
 #include "os/posix/UniqueFd.h"
 
 #include <algorithm>
@@ -219,6 +220,11 @@ ErrorCode MakeFoldersFor(const std::string& name, std::vector<std::string>& made
             return LastError();
         RememberMadeFolder(*folder);
         made.push_back(*folder);
+        // Its name reaches the disk with the folder that holds it, so the files put in it later do.
+        const std::string holder = FolderPart(*folder);
+        const UniqueFd above(open(holder.empty() ? "." : holder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (const ErrorCode code = above.IsOpen() ? SyncFolder(above.Get()) : LastError(); code != 0)
+            return code;
     }
     return 0;
 }
