@@ -87,6 +87,7 @@ std::uint32_t CheckedLength(std::size_t length, std::uint32_t limit) {
     return static_cast<std::uint32_t>(length);
 }
 constexpr std::uint32_t Max31 = 0x7FFFFFFF;
+constexpr std::uint32_t Max30 = 0x3FFFFFFF;
 
 // Address space an entry takes beyond its text: the entry itself and a slot of 8 bytes in each of the
 // two indexes, which are kept at most two thirds full.
@@ -190,7 +191,7 @@ TDefinitionKey TDefinitionStore::PrepareKey(std::string key) const {
     return prepared;
 }
 
-bool TDefinitionStore::Add(const TDefinitionKey& key, std::string_view value, bool secret) {
+bool TDefinitionStore::Add(const TDefinitionKey& key, std::string_view value, TKind kind) {
     const std::string& folded = key.folded;
     if (FoldedIndex.Find(key.foldedHash, [&](std::size_t entry) { return FoldedKey(entry) == folded; }) >= 0)
         return false;
@@ -201,9 +202,10 @@ bool TDefinitionStore::Add(const TDefinitionKey& key, std::string_view value, bo
     entry.offset = CheckedLength(Text.size(), UINT32_MAX);
     entry.keyLength = CheckedLength(key.text.size(), UINT32_MAX);
     entry.valueLength = CheckedLength(value.size(), Max31);
-    entry.secret = secret;
+    entry.secret = kind == TKind::Secret;
+    entry.ambiguous = kind == TKind::Ambiguous;
     entry.keyFolded = folded == key.text;
-    entry.foldedLength = entry.keyFolded ? 0 : CheckedLength(folded.size(), Max31);
+    entry.foldedLength = entry.keyFolded ? 0 : CheckedLength(folded.size(), Max30);
     Text.append(key.text).append(value);
     if (!entry.keyFolded)
         Text.append(folded);
@@ -226,6 +228,7 @@ void TDefinitionStore::Replace(std::size_t index, std::string_view value, bool s
     entry.offset = CheckedLength(Text.size(), UINT32_MAX);
     entry.valueLength = CheckedLength(value.size(), Max31);
     entry.secret = secret;
+    entry.ambiguous = false;
     Text.append(moved);
 }
 

@@ -32,10 +32,14 @@ public:
     TDefinitionKey PrepareKey(std::string key) const;
     // Makes room for `count` more definitions whose keys and values take `bytes` in all.
     void Reserve(std::size_t count, std::size_t bytes);
-    // Adds the definition, `secret` when its value is to be kept from the console; false (and nothing
-    // added) when an equal key is stored already.
-    bool Add(const TDefinitionKey& key, std::string_view value, bool secret);
-    // Gives the entry a new value, `secret` as for Add; its key and its place in the order stay.
+    // What a definition is besides its key and value.
+    enum class TKind { Plain, Secret, Ambiguous };
+    // Adds the definition: a Secret value is kept from the console; an Ambiguous key stands for several
+    // different values, and its value names where they came from. False (and nothing added) when an
+    // equal key is stored already.
+    bool Add(const TDefinitionKey& key, std::string_view value, TKind kind = TKind::Plain);
+    // Gives the entry a new value, `secret` as for Add, and no longer Ambiguous; its key and its place
+    // in the order stay.
     void Replace(std::size_t index, std::string_view value, bool secret);
     // The index of the entry whose key is equal to `key`, or -1.
     std::ptrdiff_t Find(std::string_view key) const;
@@ -51,6 +55,8 @@ public:
     }
     // True when the entry was added as a secret.
     bool HoldsSecret(std::size_t index) const { return Entries[index].secret; }
+    // True when the entry was added as Ambiguous: no value fills its placeholder.
+    bool IsAmbiguous(std::size_t index) const { return Entries[index].ambiguous; }
 
 private:
     // Maps hashes to entries: linear probing in a table kept at most two thirds full. An entry's home
@@ -90,8 +96,9 @@ private:
         std::uint32_t keyLength = 0;
         std::uint32_t valueLength : 31 = 0;
         std::uint32_t secret : 1 = 0;
-        std::uint32_t foldedLength : 31 = 0;
+        std::uint32_t foldedLength : 30 = 0;
         std::uint32_t keyFolded : 1 = 0; // the key is its own folded form, which is not stored again
+        std::uint32_t ambiguous : 1 = 0;
     };
     std::string_view FoldedKey(std::size_t index) const {
         const Entry& entry = Entries[index];

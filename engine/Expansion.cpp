@@ -1,6 +1,7 @@
 #include "engine/Expansion.h"
 
 #include "engine/LineSplitting.h"
+#include "util/Exceptions.h"
 #include "util/SecretMask.h"
 
 #include <bit>
@@ -100,16 +101,25 @@ void TExpansion::ExpandKeys(std::string_view text) {
             if (const char* close = ClosingBrace(next + 1, end)) {
                 const std::string_view key(next + 1, close);
                 const std::ptrdiff_t index = Definitions.Find(key);
+                // A key that environment variables of different values give fills nothing.
+                std::ptrdiff_t ambiguous =
+                    index >= 0 && Definitions.IsAmbiguous(static_cast<std::size_t>(index)) ? index : -1;
                 std::string_view filled;
                 bool secret = false;
-                if (index >= 0) {
+                if (index >= 0 && ambiguous < 0) {
                     secret = Definitions.HoldsSecret(static_cast<std::size_t>(index));
                     filled = Definitions.Value(static_cast<std::size_t>(index));
                 }
                 // Only a text that is no key and holds a ":" is looked at for a default, so placeholders
                 // without one cost nothing more.
-                if (index >= 0 || (std::memchr(key.data(), ':', key.size()) != nullptr &&
-                                   DefaultOrValue(key, filled, secret))) {
+                const bool fills =
+                    ambiguous < 0 && (index >= 0 || (std::memchr(key.data(), ':', key.size()) != nullptr &&
+                                                     DefaultOrValue(key, filled, secret, ambiguous)));
+                if (ambiguous >= 0) {
+                    AmbiguousKey(std::string_view(dollar, close + 1),
+                                 static_cast<std::size_t>(dollar - begin),
+                                 Definitions.Value(static_cast<std::size_t>(ambiguous)));
+                } else if (fills) {
                     if (secret && Secrets.used != nullptr)
                         *Secrets.used = true;
                     Out.Append(copied, static_cast<std::size_t>(dollar - copied));
@@ -136,13 +146,18 @@ void TExpansion::ExpandKeys(std::string_view text) {
     Out.Append(copied, static_cast<std::size_t>(end - copied));
 }
 
-bool TExpansion::DefaultOrValue(std::string_view text, std::string_view& filled, bool& secret) const {
+bool TExpansion::DefaultOrValue(std::string_view text, std::string_view& filled, bool& secret,
+                                std::ptrdiff_t& ambiguous) const {
     // The key ends at the first ":-"; the default is the rest, exactly as written.
     const std::size_t marker = text.find(":-");
     if (marker == std::string_view::npos)
         return false;
     const std::string_view key = text.substr(0, marker);
     const std::ptrdiff_t index = Definitions.Find(key);
+    if (index >= 0 && Definitions.IsAmbiguous(static_cast<std::size_t>(index))) {
+        ambiguous = index; // a default does not choose between the variables
+        return false;
+    }
     if (index >= 0 && !Definitions.Value(static_cast<std::size_t>(index)).empty()) {
         filled = Definitions.Value(static_cast<std::size_t>(index));
         secret = Definitions.HoldsSecret(static_cast<std::size_t>(index));
@@ -154,6 +169,15 @@ bool TExpansion::DefaultOrValue(std::string_view text, std::string_view& filled,
     filled = text.substr(marker + 2);
     secret = false;
     return true;
+}
+
+void TExpansion::AmbiguousKey(std::string_view placeholder, std::size_t position,
+                              std::string_view variables) {
+    if (Findings != nullptr)
+        Findings->AmbiguousKey(placeholder, position, variables);
+    else if (!Secrets.mask) // a line only shown to a person leaves it as written
+        throw Exception("Ambiguous key " + std::string(placeholder) + ": the environment variables " +
+                        std::string(variables) + " have different values");
 }
 
 void TExpansion::ExpandDates(std::size_t start) {

@@ -52,8 +52,13 @@ private:
     void ExpandKeys(std::string_view text);
     // What a placeholder whose text is no key gives when it is "<key>:-<default>": the key's value when
     // it is defined and not empty, else the default when the key's prefix is loaded. `secret` tells
-    // whether the value is a secret one. False when the placeholder is left as it stands.
-    bool DefaultOrValue(std::string_view text, std::string_view& filled, bool& secret) const;
+    // whether the value is a secret one. False when the placeholder is left as it stands; then
+    // `ambiguous` is the index of its key when that key is ambiguous.
+    bool DefaultOrValue(std::string_view text, std::string_view& filled, bool& secret,
+                        std::ptrdiff_t& ambiguous) const;
+    // A placeholder of a key that environment variables of different values give: a finding of
+    // "-strict", else a failure of the run that names the `variables`.
+    void AmbiguousKey(std::string_view placeholder, std::size_t position, std::string_view variables);
     // The date pass over the output from `start` on, which the key pass wrote.
     void ExpandDates(std::size_t start);
 

@@ -1,14 +1,10 @@
 // Splitting text into lines: CR LF, LF or CR ends a line and a NUL ends the content, whether the text
-// is whole, arrives in pieces or is read from a file.
+// is whole or arrives in pieces.
 #pragma once
 
 #include <cstring>
 #include <string>
 #include <string_view>
-
-#include "engine/FileMessages.h"
-#include "engine/TextReader.h"
-#include "os/Services.h"
 
 // Calls `onLine(line)` for each line of a file's content, in order. Line breaks are found with memchr,
 // remembering the next CR and the next LF separately, so each byte is looked at about once.
@@ -99,26 +95,4 @@ template <class RunHandler> void TLineJoiner::Add(std::string_view piece, RunHan
     if (!lines.empty())
         onRun(lines);
     Pending.assign(piece.substr(end));
-}
-
-// Calls `onLine(line)` for each line of a definition file as ForEachLine does for its whole content,
-// holding no more of the file than a piece and the line being read. A UTF-8 byte-order mark is left
-// out and UTF-16 converted; raises EFOpenError, and an Exception for a UTF-32 file before any line or
-// for UTF-16 that does not convert, after the lines before the failure.
-template <class LineHandler>
-void ForEachFileLine(const Os::FileService& files, const TSecretMask& secrets, const std::string& fileName,
-                     LineHandler onLine) {
-    TTextReader text(false);
-    TLineJoiner joiner;
-    const auto take = [&](std::string_view bytes) {
-        joiner.Add(bytes, [&](std::string_view run) { ForEachLine(run, onLine); });
-        return !joiner.Ended() && !text.Stopped();
-    };
-    const Os::ErrorCode code =
-        files.ReadFileInPieces(fileName, [&](std::string_view piece) { return take(text.Add(piece)); });
-    if (code != 0)
-        ThrowCannotOpen(files, secrets, fileName, code);
-    take(text.Finish());
-    text.ThrowIfFailed(fileName);
-    ForEachLine(joiner.Rest(), onLine);
 }

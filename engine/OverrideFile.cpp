@@ -18,7 +18,7 @@ void TTemplateEngine::LoadOverrideFile(const std::string& prefix, const std::str
     std::unordered_set<std::size_t> defined; // the entries this file gave a value
     std::size_t lineNumber = 0;
     TPrivateKeyBlockLines keyBlock; // a private key pasted on lines of its own, as in a definition file
-    ForEachFileLine(System.files, RunConsole.Secrets(), fileName, [&](std::string_view line) {
+    TDefinitionFileText(System.files, RunConsole.Secrets(), fileName).ForEachLine([&](std::string_view line) {
         ++lineNumber;
         const bool inKeyBlock = keyBlock.Inside(line);
         if (inKeyBlock)

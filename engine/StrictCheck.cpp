@@ -28,6 +28,10 @@ bool OneMistakeApart(std::string_view a, std::string_view b) {
 
 namespace {
 
+std::string DidYouMean(const std::string& placeholder) {
+    return ": did you mean " + placeholder + "?";
+}
+
 // A prefix this short is a letter away from almost any short word.
 constexpr std::size_t ShortPrefix = 3;
 
@@ -57,7 +61,8 @@ void ReportFindings(TConsole& console, const std::vector<std::string>& lines, co
     throw Exception(error);
 }
 
-void TLoadedPrefixes::Add(const std::string& prefix) {
+void TLoadedPrefixes::Add(const std::string& prefix, TSource source) {
+    EnvironmentUnprefixed = EnvironmentUnprefixed || (source == TSource::Environment && prefix.empty());
     std::string folded = Os::FoldedKey(prefix);
     Longest = std::max({Longest, prefix.size(), folded.size()});
     if (Folded.insert(folded).second)
@@ -117,6 +122,16 @@ std::optional<std::string> TLoadedPrefixes::Correction(std::string_view key,
     return guess;
 }
 
+std::optional<std::string> TLoadedPrefixes::WithEnvironmentPrefix(std::string_view key,
+                                                                  const TDefinitionStore& definitions) const {
+    if (!EnvironmentUnprefixed)
+        return std::nullopt;
+    const std::ptrdiff_t index = definitions.Find("." + std::string(key));
+    if (index < 0)
+        return std::nullopt;
+    return "${" + std::string(definitions.Key(static_cast<std::size_t>(index))) + "}";
+}
+
 void TStrictFindings::NextLine(std::string_view line) {
     ++Line;
     LineText = line;
@@ -132,11 +147,23 @@ void TStrictFindings::KeyNotFound(std::string_view placeholder, std::size_t posi
     // A placeholder with a default is left alone only when its prefix is not loaded: the key before
     // ":-" may still be a typo of a loaded one, and the placeholder meant keeps the default.
     const std::size_t marker = key.find(":-");
-    if (std::optional<std::string> meant = Prefixes.Correction(key.substr(0, marker), Definitions)) {
+    const auto keepingDefault = [&](std::string meant) {
         if (marker != std::string_view::npos)
-            meant->insert(meant->size() - 1, key.substr(marker));
-        Note("Mistyped prefix ", placeholder, position, std::move(*meant));
+            meant.insert(meant.size() - 1, key.substr(marker));
+        return DidYouMean(meant);
+    };
+    if (std::optional<std::string> meant = Prefixes.Correction(key.substr(0, marker), Definitions)) {
+        Note("Mistyped prefix ", placeholder, position, keepingDefault(*meant));
+    } else if (std::optional<std::string> meant =
+                   Prefixes.WithEnvironmentPrefix(key.substr(0, marker), Definitions)) {
+        Note("Undefined key ", placeholder, position, keepingDefault(*meant));
     }
+}
+
+void TStrictFindings::AmbiguousKey(std::string_view placeholder, std::size_t position,
+                                   std::string_view variables) {
+    Note("Ambiguous key ", placeholder, position,
+         ": the environment variables " + std::string(variables) + " have different values");
 }
 
 void TStrictFindings::NoClosingBrace(std::string_view rest, std::size_t position) {
@@ -194,7 +221,7 @@ bool TStrictFindings::IsListed(std::size_t position) const {
 }
 
 void TStrictFindings::Note(const char* kind, std::string_view placeholder, std::size_t position,
-                           std::string correction) {
+                           std::string detail) {
     ++Total;
     const std::size_t column = Column(position);
     // Findings come line by line; within a line the date pass reports after the key pass.
@@ -202,7 +229,7 @@ void TStrictFindings::Note(const char* kind, std::string_view placeholder, std::
                                      [&](std::size_t c, const Finding& f) { return Before(Line, c, f); });
     if (at == First.end() && First.size() >= Listed)
         return;
-    First.insert(at, Finding{Line, column, kind, std::string(placeholder), std::move(correction)});
+    First.insert(at, Finding{Line, column, kind, std::string(placeholder), std::move(detail)});
     if (First.size() > Listed)
         First.pop_back();
 }
@@ -217,8 +244,8 @@ std::vector<std::string> TStrictFindings::Lines() const {
     std::vector<std::string> lines;
     for (const Finding& finding : First)
         lines.push_back(FindingLine(std::string(finding.kind) + finding.placeholder + Where(finding) +
-                                        ", column " + std::to_string(finding.column),
-                                    finding.correction));
+                                        ", column " + std::to_string(finding.column) + finding.detail,
+                                    ""));
     AddNotListed(lines, Total, First.size());
     return lines;
 }

@@ -28,7 +28,9 @@ void AddNotListed(std::vector<std::string>& lines, std::size_t total, std::size_
 // The prefixes that "-D", "-E" or FILLVAR loaded, compared as keys are, without regard to case.
 class TLoadedPrefixes {
 public:
-    void Add(const std::string& prefix);
+    // What loaded a prefix.
+    enum class TSource { DefinitionFile, Environment };
+    void Add(const std::string& prefix, TSource source = TSource::DefinitionFile);
 
     // True when the key begins with a loaded prefix and a ".".
     bool BeginsKey(std::string_view key) const;
@@ -39,6 +41,10 @@ public:
     // a letter away from almost any short word, so it is suggested only when the key it gives is
     // defined, as is every "_" for "."; the empty prefix never is.
     std::optional<std::string> Correction(std::string_view key, const TDefinitionStore& definitions) const;
+    // The key as the empty prefix of an environment gives it, when it is defined: "${DATABASE_URL}",
+    // written for other tools, for "${.database_url}".
+    std::optional<std::string> WithEnvironmentPrefix(std::string_view key,
+                                                     const TDefinitionStore& definitions) const;
 
 private:
     struct Prefix {
@@ -54,6 +60,7 @@ private:
     std::vector<Prefix> InOrder;            // the first loaded is the first suggested
     std::unordered_set<std::string> Folded; // thousands of -D options stay linear
     std::size_t Longest = 0;                // no longer text needs folding to compare
+    bool EnvironmentUnprefixed = false;     // an environment was loaded under the empty prefix
 };
 
 // What "-strict" found: each finding with its file, line and column (from 1, in the template as
@@ -78,6 +85,8 @@ public:
     void KeyNotFound(std::string_view placeholder, std::size_t position);
     // ... a "${" whose text up to the line end (`rest`) holds no "}" before the next "{".
     void NoClosingBrace(std::string_view rest, std::size_t position);
+    // ... a placeholder of a key that the environment `variables` give different values.
+    void AmbiguousKey(std::string_view placeholder, std::size_t position, std::string_view variables);
     // ... a placeholder of `length` bytes replaced by a value of `valueLength` bytes.
     void Replaced(std::size_t position, std::size_t length, std::size_t valueLength);
     // From the date pass, at `position` in the line as the key pass left it: a placeholder that gave
@@ -106,10 +115,9 @@ private:
         std::size_t column = 0;
         const char* kind = "";
         std::string placeholder;
-        std::string correction; // the placeholder probably meant, or empty
+        std::string detail; // what the line adds after the place: ": did you mean ...?", or empty
     };
-    void Note(const char* kind, std::string_view placeholder, std::size_t position,
-              std::string correction = {});
+    void Note(const char* kind, std::string_view placeholder, std::size_t position, std::string detail = {});
     // The column of a position in the current line, counted from 1.
     std::size_t Column(std::size_t position) const;
     // True when a finding at `position` of the current line is among the first, listed ones.

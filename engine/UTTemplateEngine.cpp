@@ -4,6 +4,7 @@
 #include "engine/GeneratedOutput.h"
 #include "engine/LineSplitting.h"
 #include "engine/StandardStreams.h"
+#include "engine/TextReader.h"
 #include "engine/Utf16Text.h"
 #include "util/Console.h"
 #include "util/Exceptions.h"
@@ -45,8 +46,7 @@ void TTemplateEngine::AddDefinition(const TDefinitionKey& key, std::string_view 
             RunConsole.Secrets().Add(value);
         WriteListingLine(RunConsole, "Adding ", key.text, secret ? MaskedValue : value);
     }
-    if (!Definitions.Add(key, value, secret))
-        throw Exception("Duplicate Key found: \"" + key.text + "\"");
+    Store(key, value, secret ? TDefinitionStore::TKind::Secret : TDefinitionStore::TKind::Plain);
     if (secret && !listed)
         RunConsole.Secrets().Add(value);
 }
@@ -67,6 +67,18 @@ void TTemplateEngine::ReplaceDefinition(std::size_t index, const std::string& ke
         RunConsole.Secrets().Add(value);
     }
     Definitions.Replace(index, value, secret);
+}
+
+void TTemplateEngine::AddAmbiguousDefinition(const TDefinitionKey& key, const std::string& variables) {
+    if (Options.Debug || Options.Test)
+        WriteListingLine(RunConsole, "Adding ", key.text,
+                         "(ambiguous: " + variables + " have different values)");
+    Store(key, variables, TDefinitionStore::TKind::Ambiguous);
+}
+
+void TTemplateEngine::Store(const TDefinitionKey& key, std::string_view value, TDefinitionStore::TKind kind) {
+    if (!Definitions.Add(key, value, kind))
+        throw Exception("Duplicate Key found: \"" + key.text + "\"");
 }
 
 void TTemplateEngine::HideSecretEnvironment() {

@@ -33,6 +33,9 @@ public:
     void AddDefinition(const std::string& key, std::string_view value);
     void AddDefinition(const TDefinitionKey& key, std::string_view value);
     void AddDefinition(const TDefinitionKey& key, std::string_view value, bool secret);
+    // Lists and stores a key that several environment variables give different values: a placeholder
+    // that uses it fails the run, naming `variables` ("HTTP_PROXY and http_proxy").
+    void AddAmbiguousDefinition(const TDefinitionKey& key, const std::string& variables);
     std::size_t DefinitionCount() const { return Definitions.Count(); }
 
     // The console every line of the run goes to. The engine makes it hide the secret values it meets:
@@ -87,6 +90,8 @@ private:
     // Lists the new value of the definition at `index` under -debug/-test, then stores it; the value is
     // kept from the console when it is not empty and `secret` or the one it replaces was secret.
     void ReplaceDefinition(std::size_t index, const std::string& key, std::string_view value, bool secret);
+    // Stores the definition; raises on a duplicate key.
+    void Store(const TDefinitionKey& key, std::string_view value, TDefinitionStore::TKind kind);
     // ExpandText with the secret handling given.
     std::string ExpandWith(std::string_view text, TExpansion::SecretHandling secrets,
                            TStrictFindings* findings) const;

@@ -67,8 +67,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Each definition line as a definition file's loader reads it.
     ForEachLine(content, [&](std::string_view line) {
         ParseDefinitionLine(line, [&](std::string_view name, std::string_view value) {
-            if (value.size() > MaxDefinitionValueLength)
-                std::abort();
             const std::string key = "p." + std::string(name);
             try {
                 engine.AddDefinition(key, value);

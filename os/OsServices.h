@@ -39,6 +39,10 @@ std::string ArgumentText(int index);
 // True where "/?" is how a user asks a program for help (Windows); elsewhere it is a file name.
 bool HelpBySlashQuestion();
 
+// True where the environment may hold names that differ only in letter case (POSIX: http_proxy and
+// HTTP_PROXY side by side); false where the system keeps such names one variable (Windows).
+bool EnvironmentNamesDifferInCase();
+
 // Asks the system to provide the memory of [begin, begin + size), about to be written, at once: many
 // pages then cost one call instead of a fault each. Only a hint; nothing depends on it.
 void PrefaultMemory(void* begin, std::size_t size);

@@ -117,4 +117,8 @@ const EnvironmentService& RealEnvironment() {
     return environment;
 }
 
+bool EnvironmentNamesDifferInCase() {
+    return true;
+}
+
 } // namespace Os

@@ -70,4 +70,8 @@ const EnvironmentService& RealEnvironment() {
     return environment;
 }
 
+bool EnvironmentNamesDifferInCase() {
+    return false;
+}
+
 } // namespace Os

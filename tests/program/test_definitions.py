@@ -31,3 +31,20 @@ class DefinitionOptions(FillvarCase):
                       "", 'Adding definitions "db" from "two.txt"...', "Adding " + "db.other".ljust(42) + " : 2",
                       "Adding " + "db.NAME".ljust(42) + " : 3")
         self.assertFailure(run, CONFIGURATION_ERROR, 'Configuration ERROR!: Duplicate Key found: "db.NAME"', before)
+
+    def test_long_values_arrive_whole(self):
+        for size in ((1 << 16) - 1, 1 << 16, 1 << 20):
+            with self.subTest(size=size):
+                value = "".join(chr(33 + i % 90) for i in range(size)).replace("$", "-").replace("{", "-").replace("}", "-")
+                self.write("defs.txt", "long = " + value + " \r\n")
+                self.write("in.txt", "${d.long}|\n")
+                self.assertRun(self.fillvar("-quiet", "in.txt", "out.txt", "-Dd=defs.txt"), 0)
+                self.assertEqual(self.read("out.txt"), crlf(value + "|"))
+
+    def test_a_nul_byte_refuses_the_file_naming_its_line(self):
+        for content, line in ((b"\0a=1\n", 1), (b"a=1\r\nb=2\0\nc=3\n", 2), (b"a=1\rb=2\n\0", 3)):
+            with self.subTest(content=content):
+                self.write("defs.txt", content)
+                run = self.fillvar("-test", "-quiet", "-Dd=defs.txt")
+                self.assertFailure(run, CONFIGURATION_ERROR, f'Configuration ERROR!: File "defs.txt" holds a NUL byte in '
+                                   f"line {line}: Fillvar reads only UTF-8 or ANSI text. Save the file as UTF-8 or ANSI")

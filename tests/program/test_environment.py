@@ -1,7 +1,7 @@
 """Environment definitions (-E) and the FILLVAR list."""
 import unittest
 
-from fillvar_case import CONFIGURATION_ERROR, ON_WINE, FillvarCase, crlf
+from fillvar_case import CHILD, CONFIGURATION_ERROR, GENERATION_ERROR, ON_WINE, FillvarCase, crlf
 
 ADDING_ENVIRONMENT = crlf("", "Adding environment variable definitions...")
 LIST_ENVIRONMENT = crlf("", "Adding environment variable definitions")
@@ -33,10 +33,15 @@ class EnvironmentDefinitions(FillvarCase):
     def test_references_to_defined_variables_are_expanded(self):
         self.assertEqual(self.generate("${e.ref} ${e.undef}", "-Ee"), crlf("hi\\sub %NO_SUCH_VAR%x"))
 
-    @unittest.skipIf(ON_WINE, "a Windows variable holds at most 32767 characters")
-    def test_value_is_cut_to_65535_characters_as_in_a_definition_file(self):
-        self.assertEqual(self.generate("${env.long}|", "-Eenv", extra_env={"LONG": "a" * 65534 + "bc"}),
-                         crlf("a" * 65534 + "b|"))
+    def test_long_values_arrive_whole(self):
+        # Linux passes at most 128 KiB - 1 for one NAME=VALUE on exec, Windows 32767 characters.
+        largest = 32767 - len("LONG=") if ON_WINE else (1 << 17) - 1 - len("LONG=")
+        for size in sorted({(1 << 16) - 1, 1 << 16, largest}):
+            if size > largest:
+                continue
+            with self.subTest(size=size):
+                value = "".join(chr(33 + i % 90) for i in range(size)).replace("$", "-").replace("{", "-").replace("}", "-")
+                self.assertEqual(self.generate("${env.long}|", "-Eenv", extra_env={"LONG": value}), crlf(value + "|"))
 
     def test_two_prefixes_give_every_variable_twice(self):
         self.assertEqual(self.generate("${a.greeting}${b.greeting}", "-Ea", "-Eb"), crlf("hihi"))
@@ -57,6 +62,71 @@ class EnvironmentDefinitions(FillvarCase):
         env = {"GITHUB_TOKEN": "abc", "EMPTY_SECRET": ""}
         run = self.fillvar("-test", "-quiet", "-Eenv", env=env)
         self.assertRun(run, 0, out=crlf(*self.environment_listed("env", env, shown={"GITHUB_TOKEN": "********"})))
+
+
+@unittest.skipIf(ON_WINE, "Windows keeps names that differ only in case one variable")
+class NamesThatDifferInCase(FillvarCase):
+    """The proxy variables of containers and CI runners: http_proxy and HTTP_PROXY side by side."""
+
+    def setUp(self):
+        super().setUp()
+        self.write("in.txt", "proxy=${env.http_proxy}\n")
+        self.write("plain.txt", "plain\n")
+        self.write("out.txt", "kept\n")
+
+    def env(self, lower, upper):
+        return {"http_proxy": lower, "HTTP_PROXY": upper, "NO_PROXY": "localhost"}
+
+    def test_equal_values_are_one_definition_in_every_mode(self):
+        env = self.env("http://proxy:3128", "http://proxy:3128")
+        self.assertRun(self.fillvar("-quiet", "in.txt", "out.txt", "-Eenv", env=env), 0)
+        self.assertEqual(self.read("out.txt"), crlf("proxy=http://proxy:3128"))
+        listing = crlf(listed("env.http_proxy", "http://proxy:3128"), listed("env.no_proxy", "localhost"))
+        self.assertRun(self.fillvar("-test", "-Eenv", env=env), 0,
+                       out=ADDING_ENVIRONMENT + listing + crlf("Finished loading 2 definitions"))
+        self.assertRun(self.fillvar("-quiet", "-strict", "in.txt", "out.txt", "-Eenv", env=env), 0)
+        run = self.fillvar("-quiet", "-debug", "-Eenv", f"-C{CHILD} ${{env.http_proxy}}", env=env)
+        self.assertRun(run, 0, out=listing + crlf(f"Command Line (Template) : {CHILD} ${{env.http_proxy}}",
+                                                  f"Command Line (Parsed)   : {CHILD} http://proxy:3128")
+                       + b"[http://proxy:3128]\n")  # the child's own line
+
+    def test_different_values_fail_only_a_placeholder_that_uses_them(self):
+        env = self.env("http://a:3128", "http://b:3128")
+        ambiguous = listed("env.http_proxy", "(ambiguous: http_proxy and HTTP_PROXY have different values)")
+        self.assertRun(self.fillvar("-test", "-quiet", "-Eenv", env=env), 0,
+                       out=crlf(ambiguous, listed("env.no_proxy", "localhost")))
+        # Unused: the run goes on as if the key were not there.
+        self.assertRun(self.fillvar("-quiet", "-strict", "plain.txt", "plain.out", "-Eenv", env=env), 0)
+        self.assertRun(self.fillvar("-quiet", f"-C{CHILD} ${{env.no_proxy}}", "-Eenv", env=env), 0, out=b"[localhost]\n")
+        # Used: a generation error that names the variables, not their values; the output as it was.
+        error = ("File Generation ERROR!: Ambiguous key ${env.http_proxy}: the environment variables http_proxy and "
+                 "HTTP_PROXY have different values")
+        self.assertFailure(self.fillvar("-quiet", "in.txt", "out.txt", "-Eenv", env=env), GENERATION_ERROR, error)
+        self.assertEqual(self.read("out.txt"), b"kept\n")
+        self.assertFailure(self.fillvar("-quiet", f"-C{CHILD} ${{env.http_proxy}}", "-Eenv", env=env),
+                           GENERATION_ERROR, error)
+        finding = ('-strict: Ambiguous key ${env.http_proxy} in "in.txt", line 1, column 7: the environment '
+                   "variables http_proxy and HTTP_PROXY have different values")
+        report = crlf(finding, 'File Generation ERROR!: Ambiguous key ${env.http_proxy} in "in.txt", line 1 '
+                      "(-strict: 1 placeholder not filled)")
+        run = self.fillvar("-quiet", "-strict", "in.txt", "out.txt", "-Eenv", env=env)
+        self.assertRun(run, GENERATION_ERROR, out=report, err=report)
+        self.assertEqual(self.read("out.txt"), b"kept\n")
+
+    def test_three_spellings_are_named_in_the_environment_order(self):
+        env = {"Http_Proxy": "x", "http_proxy": "x", "HTTP_PROXY": "y"}
+        run = self.fillvar("-quiet", "in.txt", "out.txt", "-Eenv", env=env)
+        self.assertFailure(run, GENERATION_ERROR, "File Generation ERROR!: Ambiguous key ${env.http_proxy}: the "
+                           "environment variables Http_Proxy, http_proxy and HTTP_PROXY have different values")
+
+    def test_other_duplicates_still_fail_the_load(self):
+        env = self.env("http://a:3128", "http://a:3128")
+        self.write("defs.txt", "http_proxy=x\n")
+        for args, key in ((("-Eenv", "-Eenv"), "env.http_proxy"), (("-Ddef=defs.txt", "-Edef"), "def.http_proxy")):
+            with self.subTest(args=args):
+                run = self.fillvar("-test", "-quiet", *args, env=env)
+                self.assertEqual((run.err, run.code), (crlf(f'Configuration ERROR!: Duplicate Key found: "{key}"'),
+                                                       self.exit_code(CONFIGURATION_ERROR)))
 
 
 class DefinitionList(FillvarCase):

@@ -2,7 +2,7 @@
 small: a size the address space could not hold at once must not keep them from working."""
 import os
 
-from fillvar_case import FillvarCase, crlf
+from fillvar_case import CONFIGURATION_ERROR, FillvarCase, crlf
 
 GIB = 1 << 30
 
@@ -10,7 +10,7 @@ GIB = 1 << 30
 class NearTheAddressSpace(FillvarCase):
     def sparse(self, name, head, size):
         """A file of `size` bytes that begins with `head` and is a hole after it: it takes no disk, and
-        its first NUL byte ends the content Fillvar reads."""
+        its first NUL byte ends a template Fillvar reads."""
         path = self.write(name, head)
         os.truncate(path, size)
         return name
@@ -22,12 +22,13 @@ class NearTheAddressSpace(FillvarCase):
         self.assertRun(self.fillvar("-quiet", "-Dk=k.txt", template, "out.txt"), 0)
         self.assertEqual(self.read("out.txt"), crlf("value=filled"))
 
-    def test_definition_files_too_large_to_reserve_twice_over(self):
-        # Room for the definitions is guessed from the file's size: twice 1.5 GB is more than a 32-bit
-        # text can hold, and twice 2.5 GB no longer fits in a 32-bit number.
+    def test_definition_files_too_large_to_hold_are_refused_at_their_first_nul(self):
+        # 1.5 GB is more than a 32-bit process can take in one piece, 2.5 GB no longer fits in a 32-bit
+        # number: the hole after the first line reads as NUL bytes, which refuse the file there.
         for size in (3 * GIB // 2, 5 * GIB // 2):
             with self.subTest(size=size):
                 name = self.sparse("big.txt", "x=1\n", size)
                 run = self.fillvar("-test", "-Dk=" + name)
-                self.assertRun(run, 0, out=crlf("", f'Adding definitions "k" from "{name}"...',
-                                                "Adding " + "k.x".ljust(42) + " : 1", "Finished loading 1 definitions"))
+                self.assertFailure(run, CONFIGURATION_ERROR, f'Configuration ERROR!: File "{name}" holds a NUL byte in '
+                                   "line 2: Fillvar reads only UTF-8 or ANSI text. Save the file as UTF-8 or ANSI",
+                                   before=crlf("", f'Adding definitions "k" from "{name}"...'))

@@ -148,6 +148,20 @@ class StrictFindings(StrictCase):
         self.assertEqual(self.read("out.txt"), crlf(template.rstrip("\n").replace("${app.name}", "orders")))
 
 
+    def test_names_of_other_tools_templates_are_findings_under_the_empty_environment_prefix(self):
+        # ${DATABASE_URL} is meant for another tool's syntax; with -E it is ${.database_url}.
+        self.write("in.txt", "url=${DATABASE_URL} home=${Home} ${NOT_SET}\n")
+        env = {"DATABASE_URL": "postgres://db1/orders", "HOME": "/home/me"}
+        run = self.fillvar("-quiet", "-strict", "in.txt", "out.txt", "-E", env=env)
+        self.assertRefusal(run, listed('Undefined key ${DATABASE_URL} in "in.txt", line 1, column 5: did you mean ${.database_url}?',
+                                       'Undefined key ${Home} in "in.txt", line 1, column 26: did you mean ${.home}?'),
+                           'Undefined key ${DATABASE_URL} in "in.txt", line 1 (-strict: 2 placeholders not filled)')
+        # A prefix of its own, or the empty prefix of a definition file, leaves them alone as before.
+        self.write("top.txt", "database_url = x\n")
+        for option in ("-Eenv", "-D=top.txt"):
+            with self.subTest(option=option):
+                self.assertRun(self.fillvar("-quiet", "-strict", "in.txt", "out.txt", option, env=env), 0)
+
 class StrictCommand(StrictCase):
     def setUp(self):
         super().setUp()

@@ -13,8 +13,8 @@ TEST(DefinitionStore, RoomBeyondTheAddressSpaceIsNotReserved) {
     store.Reserve(SIZE_MAX / 2, SIZE_MAX / 2);
     store.Reserve(1, SIZE_MAX / 3);
     store.Reserve(SIZE_MAX / 8 + 1, 0); // its room in entries would wrap around 64 bits to nothing
-    EXPECT_TRUE(store.Add(store.PrepareKey("k.x"), "1", false));
-    EXPECT_FALSE(store.Add(store.PrepareKey("K.X"), "2", false));
+    EXPECT_TRUE(store.Add(store.PrepareKey("k.x"), "1"));
+    EXPECT_FALSE(store.Add(store.PrepareKey("K.X"), "2"));
     EXPECT_EQ(store.Find("k.X"), 0);
     EXPECT_EQ(store.Value(0), "1");
 }
@@ -24,7 +24,7 @@ TEST(DefinitionStore, RoomBeyondTheAddressSpaceIsNotReserved) {
 TEST(DefinitionStore, ReplacedValueKeepsTheKeyAndItsNeighbours) {
     TDefinitionStore store;
     for (const char* key : {"a.Mixed", "a.lower", "a.last"})
-        store.Add(store.PrepareKey(key), "old", false);
+        store.Add(store.PrepareKey(key), "old");
     store.Replace(0, "a much longer value than before", true);
     store.Replace(1, "", false);
     EXPECT_EQ(store.Count(), 3u);
@@ -36,7 +36,7 @@ TEST(DefinitionStore, ReplacedValueKeepsTheKeyAndItsNeighbours) {
     EXPECT_EQ(store.Find("a.LOWER"), 1);
     EXPECT_EQ(store.Value(1), "");
     EXPECT_EQ(store.Value(2), "old");
-    EXPECT_FALSE(store.Add(store.PrepareKey("A.mixed"), "x", false));
+    EXPECT_FALSE(store.Add(store.PrepareKey("A.mixed"), "x"));
 }
 
 } // namespace

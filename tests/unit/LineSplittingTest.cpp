@@ -1,5 +1,6 @@
 #include "engine/LineSplitting.h"
 #include "TemporaryFolder.h"
+#include "engine/DefinitionFile.h"
 #include "engine/GeneratedOutput.h"
 #include "util/Exceptions.h"
 
@@ -91,8 +92,9 @@ protected:
     // The lines of a file as the loaders read them.
     Lines ReadLines(const std::string& name) const {
         Lines lines;
-        ForEachFileLine(Os::RealFiles(), NoSecrets, name,
-                        [&lines](std::string_view line) { lines.emplace_back(line); });
+        TDefinitionFileText(Os::RealFiles(), NoSecrets, name).ForEachLine([&lines](std::string_view line) {
+            lines.emplace_back(line);
+        });
         return lines;
     }
 };

@@ -19,7 +19,7 @@ TEST(LoadedPrefixes, SuggestsThePlaceholderOneTypingMistakeAway) {
     for (const char* prefix : {"env", "db", "My.Tool", "", "ENV"})
         prefixes.Add(prefix);
     for (const char* key : {"env.port", "db.name", ".top"})
-        definitions.Add(definitions.PrepareKey(key), "1", false);
+        definitions.Add(definitions.PrepareKey(key), "1");
 
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"evn.port", "${env.port}"},     // two neighbours swapped

@@ -167,10 +167,11 @@ TEST_F(DefinitionFiles, AUtf8ByteOrderMarkIsLeftOut) {
     EXPECT_EQ(engine.ExpandText("${p.name}${q.name}"), "xy");
 }
 
-TEST_F(DefinitionFiles, ValueIsCutTo65535CharactersBeforeTrimming) {
+TEST_F(DefinitionFiles, ALongValueIsTakenWholeAndTrimmed) {
     TTestEngine engine;
-    engine.LoadDefinitionFile("p", Write("v=" + std::string(65534, 'a') + "bc \n"));
-    EXPECT_EQ(engine.ExpandText("${p.v}"), std::string(65534, 'a') + "b");
+    const std::string value = std::string(100000, 'a') + "bc";
+    engine.LoadDefinitionFile("p", Write("v=\t" + value + " \n"));
+    EXPECT_EQ(engine.ExpandText("${p.v}"), value);
 }
 
 TEST_F(DefinitionFiles, MissingFileOrFolderDoesNotExist) {
