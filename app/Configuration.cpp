@@ -93,6 +93,21 @@ TConfiguration ReadRunFlags(const std::vector<std::string>& arguments) {
     return flags;
 }
 
+TConsoleUse ReadConsoleUse(const Os::FileService& files, const std::vector<std::string>& arguments) {
+    TConsoleUse use;
+    int positionalCount = 0;
+    for (const std::string& argument : arguments) {
+        const std::string head = argument.substr(0, 2);
+        if (FlagOptionOf(argument) != nullptr || head == "-E" || head == "-D" || head == "-O")
+            continue;
+        if (head == "-C")
+            use.CommandMode = true;
+        else if (++positionalCount == 2)
+            use.OutputIsStandardOutput = IsStandardStreamName(argument) || files.IsStandardOutput(argument);
+    }
+    return use;
+}
+
 TConfiguration LoadConfiguration(TTemplateEngine& engine, const Os::Services& services,
                                  const std::vector<std::string>& arguments, TConfiguration configuration) {
     // A value listed early may hold a secret that a later definition names: lines wait until all are in.

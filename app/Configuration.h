@@ -24,6 +24,13 @@ struct TConfiguration {
 // whole and exactly. FILLVAR never sets them.
 TConfiguration ReadRunFlags(const std::vector<std::string>& arguments);
 
+// What the arguments tell of the console before anything is loaded.
+struct TConsoleUse {
+    bool OutputIsStandardOutput = false; // the second file name is "-" or standard output's own file
+    bool CommandMode = false;            // a "-C" argument: a command's exit code is what counts
+};
+TConsoleUse ReadConsoleUse(const Os::FileService& files, const std::vector<std::string>& arguments);
+
 // The second pass and then FILLVAR: loads the "-E" and "-D" definitions into the engine in their order,
 // then the "-O" override files, and gives `configuration` (the first pass's) completed with the command and
 // the file names; raises on failure. The input file is looked for and FILLVAR read through `services`. The

@@ -52,6 +52,11 @@ std::uint32_t RunToExitCode(const std::vector<std::string>& arguments, const Os:
                             const TDateLocaleSettings& dateSettings) {
     const TConfiguration flags = ReadRunFlags(arguments);
     TConsole console(services.console, flags.Quiet);
+    const TConsoleUse use = ReadConsoleUse(services.files, arguments);
+    if (use.OutputIsStandardOutput)
+        console.KeepStandardOutputForData();
+    if (use.CommandMode)
+        console.DropLinesAtClosedPipe();
     TTemplateEngine engine(flags.Engine, console,
                            TDateContext{SystemDateClock(), DateFormatLocale{dateSettings, Os::UserLocale()}},
                            services);

@@ -135,7 +135,8 @@ void ShowVersion(const Os::ConsoleService& streams) {
 
 void ReportError(std::string_view text, TConsole& console) {
     console.WriteErrorStreamLine(text);
-    console.WriteLine(text);
+    if (!console.StandardOutputIsData())
+        console.WriteLine(text);
 }
 
 namespace {

@@ -13,6 +13,8 @@ int main(int argc, char** argv) {
     const Os::Services services = Os::RealServices();
     try {
         RunFillvar(services, dateSettings);
+    } catch (const TClosedPipe&) {
+        Os::ExitForClosedPipe();
     } catch (const Exception& failure) {
         EndWithUncaughtException(services.console, failure.ClassName(), failure.what());
     } catch (const std::bad_alloc&) {

@@ -2,6 +2,7 @@
 
 #include "engine/FileMessages.h"
 #include "engine/StandardStreams.h"
+#include "os/OsServices.h"
 #include "util/Exceptions.h"
 
 void TGeneratedOutput::Write(std::string_view piece) {
@@ -35,6 +36,7 @@ void TGeneratedOutput::Commit() {
         throw EWriteError(
             FileMessage(Files, Secrets, "Cannot sync the folder of file", FileName, failure.code) +
             "; the new file is in place, but its name may not be on the disk yet");
+    RaiseIfReaderGone(failure.code);
     if (failure.inWriting)
         throw EWriteError("Stream write error");
     throw EFCreateError(FileMessage(Files, Secrets, "Cannot create file", FileName, failure.code));
@@ -57,8 +59,17 @@ void TGeneratedOutput::WriteNow(std::string_view bytes) {
         if (Utf16->Failure())
             Utf16->Failure().Throw(FileName);
     }
-    if (Files.WriteOutputFile(File, bytes) != 0)
+    if (const Os::ErrorCode code = Files.WriteOutputFile(File, bytes); code != 0) {
+        RaiseIfReaderGone(code);
         throw EWriteError("Stream write error"); // Close removes what was written
+    }
+}
+
+void TGeneratedOutput::RaiseIfReaderGone(Os::ErrorCode code) const {
+    // A pipe given by name is a file like any other; standard output's reader ends the run as it ends
+    // any tool's.
+    if (Os::IsClosedPipe(code) && (IsStandardStreamName(FileName) || Files.IsStandardOutput(FileName)))
+        throw TClosedPipe();
 }
 
 void TGeneratedOutput::Close() {

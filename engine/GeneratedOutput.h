@@ -57,6 +57,8 @@ private:
     // Raises EWriteError when fewer bytes could be written, and an Exception when the bytes cannot be
     // written as UTF-16.
     void WriteNow(std::string_view bytes);
+    // Raises TClosedPipe when `code` says that the reader of standard output, the output, has gone.
+    void RaiseIfReaderGone(Os::ErrorCode code) const;
     // Lets go of the output; what was written and not committed is removed.
     void Close();
 

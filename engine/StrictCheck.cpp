@@ -56,8 +56,9 @@ void ReportFindings(TConsole& console, const std::vector<std::string>& lines, co
     // An error report: never left out under -quiet, and on both streams as the error line is.
     for (const std::string& line : lines)
         console.WriteErrorStreamLine(line);
-    for (const std::string& line : lines)
-        console.WriteLine(line);
+    if (!console.StandardOutputIsData())
+        for (const std::string& line : lines)
+            console.WriteLine(line);
     throw Exception(error);
 }
 

@@ -46,6 +46,9 @@ public:
     virtual bool IsExistingFile(const std::string& name) const = 0;
     // True when the name denotes a regular file, which gives the same bytes when it is read again.
     virtual bool IsRegularFile(const std::string& name) const = 0;
+    // True when the name, as an output name, leads to the file that standard output already is
+    // (/dev/stdout, /proc/self/fd/1, the file or pipe it was redirected to).
+    virtual bool IsStandardOutput(const std::string& name) const = 0;
     // The absolute form of a name for messages; empty when it cannot be formed (an empty name).
     virtual std::string AbsoluteName(const std::string& name) const = 0;
     // Reads the file from its start, handing each piece read to `onPiece` until the end or until it

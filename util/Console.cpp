@@ -22,14 +22,24 @@ std::string ShownLine(std::string_view text, TPaddedField field, const TSecretMa
     return line;
 }
 
-void ThrowIfFailed(Os::ErrorCode code, const char* streamName) {
-    if (code != 0)
-        throw EInOutError(std::string("I/O error writing to ") + streamName + ": " + Os::ErrorText(code));
-}
 } // namespace
 
+void TConsole::Check(Os::ErrorCode code, const char* streamName) const {
+    if (code == 0)
+        return;
+    if (Os::IsClosedPipe(code)) {
+        if (DropAtClosedPipe)
+            return;
+        throw TClosedPipe();
+    }
+    throw EInOutError(std::string("I/O error writing to ") + streamName + ": " + Os::ErrorText(code));
+}
+
 void TConsole::WriteOutput(std::string_view bytes) const {
-    ThrowIfFailed(Streams.WriteStandardOutput(bytes), "standard output");
+    if (LinesToErrorStream)
+        Check(Streams.WriteStandardError(bytes), "standard error");
+    else
+        Check(Streams.WriteStandardOutput(bytes), "standard output");
 }
 
 void TConsole::WriteLine(std::string_view text, TPaddedField field) {
@@ -53,7 +63,7 @@ void TConsole::WriteProgressLine(std::string_view text) {
 
 void TConsole::WriteErrorStreamLine(std::string_view text) {
     ReleaseLines();
-    ThrowIfFailed(Streams.WriteStandardError(ShownLine(text, {}, SecretValues)), "standard error");
+    Check(Streams.WriteStandardError(ShownLine(text, {}, SecretValues)), "standard error");
 }
 
 void TConsole::ReleaseLines() {

@@ -21,7 +21,8 @@ struct TPaddedField {
 class TConsole {
 public:
     // Lines go to `streams`; a stream that cannot be written raises EInOutError ("I/O error writing to
-    // standard output: <system text>"). A quiet console ("-quiet") leaves out the progress lines.
+    // standard output: <system text>"), or TClosedPipe when its reader has gone. A quiet console
+    // ("-quiet") leaves out the progress lines.
     explicit TConsole(const Os::ConsoleService& streams, bool quiet = false)
         : Streams(streams), Quiet(quiet) {}
 
@@ -36,6 +37,14 @@ public:
     // One line on standard error, after the lines held back.
     void WriteErrorStreamLine(std::string_view text);
 
+    // Standard output carries the run's output: the lines meant for it go to standard error instead,
+    // and an error line is written once.
+    void KeepStandardOutputForData() { LinesToErrorStream = true; }
+    bool StandardOutputIsData() const { return LinesToErrorStream; }
+    // A line that cannot be written because its reader has gone is dropped, not raised: "-C" still
+    // waits for its child and ends with the child's code.
+    void DropLinesAtClosedPipe() { DropAtClosedPipe = true; }
+
     // Holds standard-output lines back until ReleaseLines: while definitions are loaded, a secret that
     // comes later may already stand in an earlier line.
     void HoldLines() { Holding = true; }
@@ -44,11 +53,15 @@ public:
 
 private:
     void WriteOutput(std::string_view bytes) const;
+    // Raises for a failed write (`code` not 0) to the stream named, unless it is dropped.
+    void Check(Os::ErrorCode code, const char* streamName) const;
 
     const Os::ConsoleService& Streams;
     TSecretMask SecretValues;
     bool Quiet;
     bool Holding = false;
+    bool LinesToErrorStream = false;
+    bool DropAtClosedPipe = false;
     // The lines held back as handed over, unmasked, one after another in pieces of about a mebibyte:
     // many lines may wait, and pieces never need to move as they grow.
     struct HeldLine {

@@ -28,6 +28,11 @@ FILLVAR_EXCEPTION_CLASS(EInOutError);      // a console stream that cannot be wr
 
 #undef FILLVAR_EXCEPTION_CLASS
 
+// Raised when a console line or the output cannot reach standard output or standard error because its
+// reader has stopped reading. Not an Exception, so no handler of the driver reports it: main ends the
+// process as command-line tools end then (Os::ExitForClosedPipe).
+struct TClosedPipe {};
+
 // Raises EAssertionFailed: "<text> (<source>, line <line>)", "Assertion failed" standing in for an
 // empty text. The caller gives the location its message names.
 [[noreturn]] void RaiseAssertion(const char* text, const char* file, int line);

@@ -100,6 +100,14 @@ bool IsRegularFile(const std::string& name) {
     return !name.empty() && stat(name.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
+bool IsStandardOutput(const std::string& name) {
+    // The same open file, whatever the name: stat follows /dev/stdout and /proc/self/fd/1 to it.
+    struct stat named {};
+    struct stat output {};
+    return !name.empty() && stat(name.c_str(), &named) == 0 && fstat(STDOUT_FILENO, &output) == 0 &&
+           named.st_dev == output.st_dev && named.st_ino == output.st_ino;
+}
+
 ErrorCode ReadFileInPieces(const std::string& name, const std::function<bool(std::string_view)>& onPiece) {
     UniqueFd file;
     if (const ErrorCode code = OpenForReading(name, file); code != 0)

@@ -14,6 +14,7 @@ namespace Os {
 bool IsExistingFile(const std::string& name);
 std::string AbsoluteName(const std::string& name);
 bool IsRegularFile(const std::string& name);
+bool IsStandardOutput(const std::string& name);
 ErrorCode ReadFileInPieces(const std::string& name, const std::function<bool(std::string_view)>& onPiece);
 ErrorCode ReadStandardInputInPieces(const std::function<bool(std::string_view)>& onPiece);
 

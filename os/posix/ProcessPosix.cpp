@@ -2,7 +2,9 @@
 #include "os/OsServices.h"
 #include "os/posix/SignalsPosix.h"
 
+#include <cerrno>
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -72,6 +74,21 @@ void ExitProcess(std::uint32_t code) {
     // that a shell running a script stops there as it would after the child itself.
     PosixSignals::EndLikeTheChild();
     _exit(static_cast<int>(code)); // the platform passes on the low 8 bits
+}
+
+bool IsClosedPipe(ErrorCode code) {
+    return code == EPIPE;
+}
+
+void ExitForClosedPipe() {
+    std::fflush(nullptr);
+    std::signal(SIGPIPE, SIG_DFL); // ignored until now, so that the failed write could be seen
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    sigprocmask(SIG_UNBLOCK, &pipe, nullptr);
+    raise(SIGPIPE);
+    _exit(128 + SIGPIPE); // as a shell shows it, should the signal not end the process
 }
 
 } // namespace Os

@@ -55,6 +55,11 @@ std::string AbsoluteName(const std::string& name) {
     return length > 0 && length < MAX_PATH ? std::string(buffer, length) : std::string();
 }
 
+bool IsStandardOutput(const std::string& /*name*/) {
+    // Only "-" names standard output here: a console, pipe or redirected file has no other name.
+    return false;
+}
+
 bool IsRegularFile(const std::string& name) {
     // Opened for no access at all, only to ask what it is; a directory does not open this way.
     FileHandle file{CreateFileA(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,

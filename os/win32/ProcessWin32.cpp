@@ -50,4 +50,13 @@ void ExitProcess(std::uint32_t code) {
     ::ExitProcess(code);
 }
 
+bool IsClosedPipe(ErrorCode code) {
+    return code == ERROR_NO_DATA || code == ERROR_BROKEN_PIPE;
+}
+
+void ExitForClosedPipe() {
+    constexpr std::uint32_t GenerationError = 65534; // the output did not reach its reader
+    ExitProcess(GenerationError);
+}
+
 } // namespace Os

@@ -90,8 +90,10 @@ class StandardStreams(FillvarCase):
 
     def test_dash_reads_standard_input_and_writes_standard_output(self):
         run = self.fillvar("-", "-", "-Dp=db.txt", stdin=None, input=b"a=${p.k}\nb\n")
-        self.assertRun(run, 0, out=crlf("", 'Adding definitions "p" from "db.txt"...', "Finished loading 1 definitions",
-                                        'Parsing input file "-" ...', 'Writing output file "-" ...', "a=v", "b"))
+        # Standard output carries the text alone; the console lines go to standard error.
+        self.assertRun(run, 0, out=crlf("a=v", "b"),
+                       err=crlf("", 'Adding definitions "p" from "db.txt"...', "Finished loading 1 definitions",
+                                'Parsing input file "-" ...', 'Writing output file "-" ...'))
 
     def test_dash_beside_a_file(self):
         self.write("in.txt", "${p.k}\n")
@@ -101,7 +103,9 @@ class StandardStreams(FillvarCase):
 
     def test_a_template_that_fails_under_strict_writes_nothing_of_itself(self):
         run = self.fillvar("-quiet", "-strict", "-", "-", "-Dp=db.txt", stdin=None, input=b"ok\n${p.none}\n")
-        self.assertEqual((run.out, run.code), (run.err, self.exit_code(GENERATION_ERROR)))
+        self.assertRun(run, GENERATION_ERROR, err=crlf('-strict: Undefined key ${p.none} in "-", line 2, column 1',
+                                                        'File Generation ERROR!: Undefined key ${p.none} in "-", line 2 '
+                                                        "(-strict: 1 placeholder not filled)"))
 
     @unittest.skipIf(ON_WINE, "a shell's redirections")
     def test_dash_writes_where_the_stream_stands_and_names_it_in_errors(self):

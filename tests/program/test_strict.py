@@ -70,9 +70,11 @@ class StrictGeneration(StrictCase):
         if ON_WINE:
             self.skipTest("/dev/stdout is a POSIX device")
         run = self.fillvar("-quiet", "-strict", "in.txt", "/dev/stdout", "-Dapp=app.txt")
-        self.assertRefusal(run, listed('Undefined key ${App.Nmae} in "in.txt", line 2, column 8',
-                                       'Bad date placeholder ${dt+99999999999:yyyy} in "in.txt", line 2, column 20'),
-                           'Undefined key ${App.Nmae} in "in.txt", line 2 (-strict: 2 placeholders not filled)')
+        # Standard output is the output here, so the report is written once, on standard error.
+        report = crlf(*listed('Undefined key ${App.Nmae} in "in.txt", line 2, column 8',
+                              'Bad date placeholder ${dt+99999999999:yyyy} in "in.txt", line 2, column 20'),
+                      "File Generation ERROR!: Undefined key ${App.Nmae} in \"in.txt\", line 2 (-strict: 2 placeholders not filled)")
+        self.assertRun(run, GENERATION_ERROR, err=report)
 
     def test_output_of_several_pieces_is_complete_or_nothing(self):
         # Over 300 KiB of filled lines, more than the pieces the output is written in.
@@ -92,10 +94,12 @@ class StrictGeneration(StrictCase):
         for output in outputs:
             with self.subTest(output):
                 run = self.fillvar("-quiet", "-strict", "big.txt", output, "-Dapp=app.txt")
-                # Sizes first: a run that wrote the pieces before the failing line puts them on stdout.
+                # Sizes first: a run that wrote the pieces before the failing line puts them on stdout,
+                # which carries nothing else when it is the output.
                 report = crlf(*findings, "File Generation ERROR!: " + error)
-                self.assertEqual((len(run.out), len(run.err)), (len(report), len(report)))
-                self.assertRefusal(run, findings, error)
+                out = b"" if output == "/dev/stdout" else report
+                self.assertEqual((len(run.out), len(run.err)), (len(out), len(report)))
+                self.assertRun(run, GENERATION_ERROR, out=out, err=report)
                 self.assertEqual(self.read("out.txt"), b"kept\n")
                 self.assertEqual(sorted(os.listdir(self.folder)), ["app.txt", "big.txt", "in.txt", "out.txt"])
 
@@ -150,11 +154,11 @@ class StrictFindings(StrictCase):
 
     def test_names_of_other_tools_templates_are_findings_under_the_empty_environment_prefix(self):
         # ${DATABASE_URL} is meant for another tool's syntax; with -E it is ${.database_url}.
-        self.write("in.txt", "url=${DATABASE_URL} home=${Home} ${NOT_SET}\n")
-        env = {"DATABASE_URL": "postgres://db1/orders", "HOME": "/home/me"}
+        self.write("in.txt", "url=${DATABASE_URL} root=${Site_Root} ${NOT_SET}\n")
+        env = {"DATABASE_URL": "postgres://db1/orders", "SITE_ROOT": "/srv/site"}
         run = self.fillvar("-quiet", "-strict", "in.txt", "out.txt", "-E", env=env)
         self.assertRefusal(run, listed('Undefined key ${DATABASE_URL} in "in.txt", line 1, column 5: did you mean ${.database_url}?',
-                                       'Undefined key ${Home} in "in.txt", line 1, column 26: did you mean ${.home}?'),
+                                       'Undefined key ${Site_Root} in "in.txt", line 1, column 26: did you mean ${.site_root}?'),
                            'Undefined key ${DATABASE_URL} in "in.txt", line 1 (-strict: 2 placeholders not filled)')
         # A prefix of its own, or the empty prefix of a definition file, leaves them alone as before.
         self.write("top.txt", "database_url = x\n")

@@ -52,6 +52,7 @@ public:
 
     bool IsExistingFile(const std::string& name) const override { return stored.count(name) != 0; }
     bool IsRegularFile(const std::string& name) const override { return stored.count(name) != 0; }
+    bool IsStandardOutput(const std::string& /*name*/) const override { return false; }
     std::string AbsoluteName(const std::string& name) const override { return "/fake/" + name; }
 
     Os::ErrorCode ReadFileInPieces(const std::string& name,
