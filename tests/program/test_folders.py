@@ -216,7 +216,11 @@ class NamesThatDoNotFit(FolderCase):
         ]
         for args, message in cases:
             with self.subTest(args=args):
-                self.assertFailure(self.fillvar("-quiet", *args), CONFIGURATION_ERROR, "Configuration ERROR!: " + message)
+                run = self.fillvar("-quiet", *args)
+                if "-" in args:  # standard output named as the output carries no console line
+                    self.assertRun(run, CONFIGURATION_ERROR, err=crlf("Configuration ERROR!: " + message))
+                else:
+                    self.assertFailure(run, CONFIGURATION_ERROR, "Configuration ERROR!: " + message)
         self.assertFalse(os.path.exists(self.path("out")))
         self.assertEqual(os.listdir(self.path("tpl/inner")), [])
 
