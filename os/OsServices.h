@@ -118,7 +118,7 @@ const LocaleSource& UserLocale();
 // Ends the process with the 32-bit code; the platform may cut it to fewer bits.
 [[noreturn]] void ExitProcess(std::uint32_t code);
 
-// True for the error of a write to a pipe whose reader has gone (EPIPE, ERROR_NO_DATA).
+// True for the error of a write to a pipe whose reader has gone (EPIPE, ERROR_NO_DATA, ...).
 bool IsClosedPipe(ErrorCode code);
 // Ends the process as command-line tools end when the reader of their output stops: on POSIX by
 // SIGPIPE; on Windows, which has no such signal, with ExitGenerationError's code and no word.

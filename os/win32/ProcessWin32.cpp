@@ -51,7 +51,8 @@ void ExitProcess(std::uint32_t code) {
 }
 
 bool IsClosedPipe(ErrorCode code) {
-    return code == ERROR_NO_DATA || code == ERROR_BROKEN_PIPE;
+    // The pipe is being closed, has ended, or its other end is gone: the system names it either way.
+    return code == ERROR_NO_DATA || code == ERROR_BROKEN_PIPE || code == ERROR_PIPE_NOT_CONNECTED;
 }
 
 void ExitForClosedPipe() {
