@@ -5,6 +5,8 @@ Every comparison runs its commands in turns, round after round, so a slow spell 
 all of them alike; each figure is the median of the rounds, shown with its spread (lowest and highest).
 Usage: bench.py FILLVAR FOLDER [ROUNDS] [LINES]"""
 import os
+import re
+import shutil
 import statistics
 import sys
 import time
@@ -41,6 +43,9 @@ def write_files():
         os.makedirs(f"site/part{i // 100}", exist_ok=True)
         with open(f"site/part{i // 100}/file{i:04}.conf", "w") as out:
             out.writelines(f"line {j} = ${{d.v{(i + j) % 100}}} filler text\n" for j in range(10))
+    # 50 MB of output from a template without placeholders, for the cost of putting a large file on the disk.
+    with open("big50.txt", "w") as out:
+        out.writelines("x" * 99 + "\n" for _ in range(500_000))
     # A gigabyte whose text ends at byte 12: the rest is a hole that reads as NUL bytes.
     with open("sparse.txt", "wb") as out:
         out.write(b"x=${e.v1} \r\n")
@@ -157,3 +162,31 @@ runs_loop = ('cd site && for f in */*.conf; do mkdir -p "../out-runs/${f%/*}"; '
 row("1,000 runs over 1,000 templates", loop, m_loop)
 row("fillvar, a folder of 1,000 templates", folder_run, m_folder, f"folder/1,000 runs {ratio(folder_run, loop)}",
     "<= 0.1")
+
+# What making the outputs durable costs in this folder: each run's time, and the share of it spent in
+# the calls that put the files on the disk (fsync, fdatasync), which strace -T times in runs of their own
+# (only those calls are traced, so the rest runs at full speed). The time without them is the rest; on
+# tmpfs they cost nothing.
+def sync_share(command):
+    """The share of one traced run's wall time spent inside fsync and fdatasync."""
+    arguments, source, target = command
+    traced = ["strace", "-f", "-qq", "-T", "--seccomp-bpf", "-e", "trace=fsync,fdatasync", "-o", "syncs.txt",
+              *arguments]
+    wall, _ = run((traced, source, target))
+    with open("syncs.txt") as log:
+        return sum(float(found) for found in re.findall(r"<([0-9.]+)>$", log.read(), re.MULTILINE)) / wall
+
+
+durable = [("fillvar, small file", fill("tiny.txt", "out-durable-small.txt", "-Ee")),
+           ("fillvar, 50 MB file", fill("big50.txt", "out-durable-50.txt")),
+           ("fillvar, a folder of 1,000 templates", fill("site", "out-durable-folder", "-Dd=defs100.txt"))]
+times, peaks = compare([command for _, command in durable])
+for (name, command), measured, peak in zip(durable, times, peaks):
+    if shutil.which("strace") is None:
+        row(name + " (durable)", measured, peak, "strace is not installed: the time in syncs is not measured")
+        continue
+    share = statistics.median(sync_share(command) for _ in range(rounds))
+    wall = statistics.median(measured.wall)
+    row(name + " (durable)", measured, peak,
+        f"{share:.0%} of it in fsync/fdatasync; without them about {wall * (1 - share):.4f} s",
+        "disk: printed; tmpfs: ~0%")
