@@ -48,6 +48,41 @@ const char* ClosingBrace(const char* run, const char* end) {
     return nullptr;
 }
 
+// True when the text holds a ":". Most texts asked are short keys of other tools ("${HOME}"): a few
+// overlapping loads answer for them without a call.
+bool HoldsColon(std::string_view text) {
+    constexpr std::uint64_t Colons = 0x3A3A3A3A3A3A3A3AULL;
+    const char* const at = text.data();
+    const std::size_t size = text.size();
+    const auto load = [](const char* bytes, auto word) {
+        std::memcpy(&word, bytes, sizeof word);
+        return std::uint64_t{word};
+    };
+    if (size > 16)
+        return std::memchr(at, ':', size) != nullptr;
+    if (size >= 8)
+        return (ZeroBytes(load(at, std::uint64_t{}) ^ Colons) |
+                ZeroBytes(load(at + size - 8, std::uint64_t{}) ^ Colons)) != 0;
+    if (size >= 4)
+        return ZeroBytes((load(at, std::uint32_t{}) | load(at + size - 4, std::uint32_t{}) << 32) ^ Colons) !=
+               0;
+    return std::memchr(at, ':', size) != nullptr;
+}
+
+// The first ":-" of a placeholder's text, where its key ends and its default begins; null when there is
+// none.
+const char* DefaultMark(std::string_view text) {
+    const char* const end = text.data() + text.size();
+    for (const char* at = text.data(); at < end; ++at) {
+        at = static_cast<const char*>(std::memchr(at, ':', static_cast<std::size_t>(end - at)));
+        if (at == nullptr || at + 1 == end)
+            return nullptr;
+        if (at[1] == '-')
+            return at;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 void TExpansion::Text(std::string_view text) {
@@ -89,6 +124,20 @@ void TExpansion::Expand(std::string_view text) {
         ExpandDates(start);
 }
 
+template <class ValueOf>
+inline void TExpansion::Fill(const char* begin, const char* dollar, const char* close, const char*& copied,
+                             ValueOf valueOf, bool secret) {
+    if (secret && Secrets.used != nullptr)
+        *Secrets.used = true;
+    Out.Append(copied, static_cast<std::size_t>(dollar - copied));
+    const std::string_view value = secret && Secrets.mask ? MaskedValue : valueOf();
+    Out.Append(value);
+    copied = close + 1;
+    if (Findings != nullptr)
+        Findings->Replaced(static_cast<std::size_t>(dollar - begin),
+                           static_cast<std::size_t>(copied - dollar), value.size());
+}
+
 void TExpansion::ExpandKeys(std::string_view text) {
     const char* const begin = text.data();
     const char* const end = begin + text.size();
@@ -101,37 +150,22 @@ void TExpansion::ExpandKeys(std::string_view text) {
             if (const char* close = ClosingBrace(next + 1, end)) {
                 const std::string_view key(next + 1, close);
                 const std::ptrdiff_t index = Definitions.Find(key);
-                // A key that environment variables of different values give fills nothing.
-                std::ptrdiff_t ambiguous =
-                    index >= 0 && Definitions.IsAmbiguous(static_cast<std::size_t>(index)) ? index : -1;
-                std::string_view filled;
-                bool secret = false;
-                if (index >= 0 && ambiguous < 0) {
-                    secret = Definitions.HoldsSecret(static_cast<std::size_t>(index));
-                    filled = Definitions.Value(static_cast<std::size_t>(index));
-                }
-                // Only a text that is no key and holds a ":" is looked at for a default, so placeholders
-                // without one cost nothing more.
-                const bool fills =
-                    ambiguous < 0 && (index >= 0 || (std::memchr(key.data(), ':', key.size()) != nullptr &&
-                                                     DefaultOrValue(key, filled, secret, ambiguous)));
-                if (ambiguous >= 0) {
-                    AmbiguousKey(std::string_view(dollar, close + 1),
-                                 static_cast<std::size_t>(dollar - begin),
-                                 Definitions.Value(static_cast<std::size_t>(ambiguous)));
-                } else if (fills) {
-                    if (secret && Secrets.used != nullptr)
-                        *Secrets.used = true;
-                    Out.Append(copied, static_cast<std::size_t>(dollar - copied));
-                    const std::string_view value = secret && Secrets.mask ? MaskedValue : filled;
-                    Out.Append(value);
-                    copied = close + 1;
+                if (index >= 0) {
+                    const auto entry = static_cast<std::size_t>(index);
+                    // A key that environment variables of different values give fills nothing.
+                    if (Definitions.IsAmbiguous(entry))
+                        AmbiguousKey(std::string_view(dollar, close + 1),
+                                     static_cast<std::size_t>(dollar - begin), Definitions.Value(entry));
+                    else // the value is taken once the text before it is out: fewer registers to keep
+                        Fill(
+                            begin, dollar, close, copied, [&] { return Definitions.Value(entry); },
+                            Definitions.HoldsSecret(entry));
+                } else if (!HoldsColon(key) || !FillDefault(begin, dollar, close, copied)) {
+                    // Only a text that is no key is looked at for a default, so placeholders without
+                    // one cost no more than before.
                     if (Findings != nullptr)
-                        Findings->Replaced(static_cast<std::size_t>(dollar - begin),
-                                           static_cast<std::size_t>(copied - dollar), value.size());
-                } else if (Findings != nullptr) {
-                    Findings->KeyNotFound(std::string_view(dollar, close + 1),
-                                          static_cast<std::size_t>(dollar - begin));
+                        Findings->KeyNotFound(std::string_view(dollar, close + 1),
+                                              static_cast<std::size_t>(dollar - begin));
                 }
                 // A "$" inside the run cannot start a placeholder, so the search goes on after it.
                 next = close + 1;
@@ -146,28 +180,30 @@ void TExpansion::ExpandKeys(std::string_view text) {
     Out.Append(copied, static_cast<std::size_t>(end - copied));
 }
 
-bool TExpansion::DefaultOrValue(std::string_view text, std::string_view& filled, bool& secret,
-                                std::ptrdiff_t& ambiguous) const {
-    // The key ends at the first ":-"; the default is the rest, exactly as written.
-    const std::size_t marker = text.find(":-");
-    if (marker == std::string_view::npos)
+bool TExpansion::FillDefault(const char* begin, const char* dollar, const char* close, const char*& copied) {
+    const char* const mark = DefaultMark(std::string_view(dollar + 2, close));
+    if (mark == nullptr)
         return false;
-    const std::string_view key = text.substr(0, marker);
+    const std::string_view key(dollar + 2, mark);
     const std::ptrdiff_t index = Definitions.Find(key);
     if (index >= 0 && Definitions.IsAmbiguous(static_cast<std::size_t>(index))) {
-        ambiguous = index; // a default does not choose between the variables
-        return false;
+        // A default does not choose between the variables.
+        AmbiguousKey(std::string_view(dollar, close + 1), static_cast<std::size_t>(dollar - begin),
+                     Definitions.Value(static_cast<std::size_t>(index)));
+        return true;
     }
     if (index >= 0 && !Definitions.Value(static_cast<std::size_t>(index)).empty()) {
-        filled = Definitions.Value(static_cast<std::size_t>(index));
-        secret = Definitions.HoldsSecret(static_cast<std::size_t>(index));
+        const auto entry = static_cast<std::size_t>(index);
+        Fill(
+            begin, dollar, close, copied, [&] { return Definitions.Value(entry); },
+            Definitions.HoldsSecret(entry));
         return true;
     }
     // A prefix this run did not load belongs to another tool ("${HOME:-/root}" in a shell script).
     if (index < 0 && !Prefixes.BeginsKey(key))
         return false;
-    filled = text.substr(marker + 2);
-    secret = false;
+    Fill(
+        begin, dollar, close, copied, [&] { return std::string_view(mark + 2, close); }, false);
     return true;
 }
 

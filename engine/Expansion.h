@@ -50,12 +50,19 @@ private:
     void Expand(std::string_view text);
     // The key pass of Expand.
     void ExpandKeys(std::string_view text);
-    // What a placeholder whose text is no key gives when it is "<key>:-<default>": the key's value when
-    // it is defined and not empty, else the default when the key's prefix is loaded. `secret` tells
-    // whether the value is a secret one. False when the placeholder is left as it stands; then
-    // `ambiguous` is the index of its key when that key is ambiguous.
-    bool DefaultOrValue(std::string_view text, std::string_view& filled, bool& secret,
-                        std::ptrdiff_t& ambiguous) const;
+    // Replaces the placeholder from `dollar` to `close` with `valueOf()` (masked when asked), after the
+    // text of the line from `copied`; `copied` moves on to after the placeholder. `begin` is the line's
+    // start.
+    template <class ValueOf>
+    void Fill(const char* begin, const char* dollar, const char* close, const char*& copied, ValueOf valueOf,
+              bool secret);
+    // Fills a placeholder whose text is no key and holds a ":", when it holds a ":-": with the value of
+    // the key before the first one when that is defined and not empty, else with the default after it,
+    // exactly as written, when the key's prefix is loaded; a key that is ambiguous is reported. False
+    // when the placeholder is left as it stands. Kept out of the key pass's loop, which it would slow
+    // down for placeholders without a default.
+    [[gnu::noinline]] bool FillDefault(const char* begin, const char* dollar, const char* close,
+                                       const char*& copied);
     // A placeholder of a key that environment variables of different values give: a finding of
     // "-strict", else a failure of the run that names the `variables`.
     void AmbiguousKey(std::string_view placeholder, std::size_t position, std::string_view variables);

@@ -201,6 +201,8 @@ TEST_F(DefinitionFiles, SameNameTwiceFailsAfterTheFirstIsAdded) {
 TEST_F(DefinitionFiles, DefaultsFillPlaceholdersOfLoadedPrefixesOnly) {
     TTestEngine engine;
     engine.LoadDefinitionFile("app", Write("name = orders\nempty =\nport:-x = whole key\npass = s3cr3t\n"));
+    engine.LoadDefinitionFile("p", Write("k = v\n"));
+    engine.LoadDefinitionFile("", Write("= top\n")); // the key "."
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"${app.name:-none}", "orders"},               // defined
         {"${APP.EMPTY:-none}", "none"},                // defined and empty
@@ -211,6 +213,8 @@ TEST_F(DefinitionFiles, DefaultsFillPlaceholdersOfLoadedPrefixesOnly) {
         {"${HOME:-/root} ${env.x:-1}", "${HOME:-/root} ${env.x:-1}"}, // prefixes not loaded
         {"${app.nosuch:x} ${app.nosuch-x}", "${app.nosuch:x} ${app.nosuch-x}"},
         {"${app.nosuch:-${app.name}}", "${app.nosuch:-orders}"}, // a default holds no braces
+        // Short texts, where the ":" is looked for in other ways than in long ones.
+        {"${p.k:-}|${p.x:-d}|${p.:-e}|${.:-x}|${.:-}|${:-x}|${p:-x}", "v|d|e|top|top|${:-x}|${p:-x}"},
     };
     for (const auto& [text, expanded] : cases)
         EXPECT_EQ(engine.ExpandText(text), expanded) << text;
