@@ -1,6 +1,7 @@
 // Folders on POSIX, as a template folder is filled into an output folder: the walk through the
 // template folder, the folders made for the outputs, and where a name leads once its links are followed.
 #include "os/posix/FilesPosix.h"
+#include "os/posix/OutputPlacePosix.h"
 #include "os/posix/SignalsPosix.h"
 #include "os/posix/SyncPosix.h"
 #include "os/posix/UniqueFd.h"
@@ -97,20 +98,6 @@ ErrorCode ListFolder(Walk& walk, UniqueFd descriptor, const std::string& relativ
     }
 }
 
-// The folder that holds `name`; empty for a name without a folder part.
-std::string FolderPart(const std::string& name) {
-    std::size_t end = name.size();
-    while (end > 1 && name[end - 1] == '/')
-        --end;
-    const std::size_t slash = name.rfind('/', end - 1);
-    if (slash == std::string::npos)
-        return std::string();
-    std::size_t keep = slash;
-    while (keep > 0 && name[keep - 1] == '/')
-        --keep;
-    return keep == 0 ? std::string("/") : name.substr(0, keep);
-}
-
 // The absolute name with every link followed; for a name that does not exist (yet), that of the part
 // that does, with the rest added. Empty when it cannot be told: a link that leads nowhere, a part that
 // cannot be looked at.
@@ -129,7 +116,7 @@ std::string ResolvedName(const std::string& name) {
         struct stat status {};
         if (errno != ENOENT || lstat(head.c_str(), &status) == 0)
             return std::string(); // also a link that leads nowhere: writing through it goes who knows where
-        const std::string folder = FolderPart(head);
+        const std::string folder = FolderPartOf(head);
         std::string last = folder.empty() ? head : head.substr(folder.size());
         while (!last.empty() && last.front() == '/')
             last.erase(0, 1);
@@ -202,7 +189,7 @@ std::string NameInFolder(const std::string& folder, const std::string& relative)
 
 ErrorCode MakeFoldersFor(const std::string& name, std::vector<std::string>& made) {
     std::vector<std::string> missing;
-    for (std::string folder = FolderPart(name); !folder.empty(); folder = FolderPart(folder)) {
+    for (std::string folder = FolderPartOf(name); !folder.empty(); folder = FolderPartOf(folder)) {
         struct stat status {};
         if (stat(folder.c_str(), &status) == 0) {
             if (!S_ISDIR(status.st_mode))
@@ -221,7 +208,7 @@ ErrorCode MakeFoldersFor(const std::string& name, std::vector<std::string>& made
         RememberMadeFolder(*folder);
         made.push_back(*folder);
         // Its name reaches the disk with the folder that holds it, so the files put in it later do.
-        const std::string holder = FolderPart(*folder);
+        const std::string holder = FolderPartOf(*folder);
         const UniqueFd above(open(holder.empty() ? "." : holder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
         if (const ErrorCode code = above.IsOpen() ? SyncFolder(above.Get()) : LastError(); code != 0)
             return code;

@@ -128,13 +128,8 @@ ErrorCode OpenStream(State& file, int stream, const std::string& source) {
 
 // The folder part of a name, as the system resolves it: "." for a name without one.
 std::string FolderOfName(const std::string& name) {
-    std::size_t end = name.size();
-    while (end > 1 && name[end - 1] == '/')
-        --end;
-    const std::size_t slash = name.rfind('/', end - 1);
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? std::string("/") : name.substr(0, slash);
+    const std::string folder = FolderPartOf(name);
+    return folder.empty() ? std::string(".") : folder;
 }
 
 bool SameFolder(const struct stat& status, const State& file) {

@@ -221,3 +221,16 @@ ErrorCode FindOutputPlace(const std::string& name, OutputPlace& place) {
         place.stream = SameAsStandardStream(place.status);
     return 0;
 }
+
+std::string FolderPartOf(const std::string& name) {
+    std::size_t end = name.size();
+    while (end > 1 && name[end - 1] == '/')
+        --end;
+    const std::size_t slash = name.rfind('/', end - 1);
+    if (slash == std::string::npos)
+        return std::string();
+    std::size_t keep = slash;
+    while (keep > 0 && name[keep - 1] == '/')
+        --keep;
+    return keep == 0 ? std::string("/") : name.substr(0, keep);
+}

@@ -28,3 +28,6 @@ Os::ErrorCode FindOutputPlace(const std::string& name, OutputPlace& place);
 
 // True when a sticky, world-writable folder keeps the user from writing a file of this owner there.
 bool IsProtectedInFolder(const struct stat& folder, uid_t owner);
+
+// The folder part of a name as written, without the "/" after it; empty for a name without one.
+std::string FolderPartOf(const std::string& name);
