@@ -23,6 +23,10 @@ ErrorCode LastError() {
     return static_cast<ErrorCode>(errno);
 }
 
+// A held output up to this size waits in memory, a larger one in an unnamed file in TMPDIR: memory stays
+// what the pieces take.
+constexpr std::size_t HeldInMemory = std::size_t{1} << 20;
+
 // Failures that mean the folder takes no new file, or this one could not be made like the target.
 bool RefusesNewFile(ErrorCode code) {
     return code == EACCES || code == EPERM || code == ENOSPC || code == EDQUOT || code == EROFS;
@@ -88,8 +92,10 @@ ErrorCode OpenFor(State& file, OutputWay way, const struct stat& status) {
         return 0;
     case OutputWay::HeldStream:
     case OutputWay::HeldDirect:
-        // Writing to the template's own file while it is read would feed the output back into it.
-        file.spool.Open(Spool::Place::TemporaryFolder, -1, false);
+        // Writing to the template's own file while it is read would feed the output back into it;
+        // standard output's reader gets nothing of a run that fails. The spool of a small output
+        // stays in memory.
+        file.spool.Open(Spool::Place::Memory, -1, false, HeldInMemory);
         return 0;
     case OutputWay::Direct:
         file.direct.Reset(openat(file.folder.Get(), file.target.name.c_str(),
@@ -123,6 +129,10 @@ ErrorCode OpenStream(State& file, int stream, const std::string& source) {
     facts.isStream = true;
     struct stat status {};
     facts.isSource = fstat(stream, &status) == 0 && IsSourceFile(source, status);
+    struct stat output {};
+    facts.isStandardOutput =
+        stream == STDOUT_FILENO || (fstat(STDOUT_FILENO, &output) == 0 && output.st_dev == status.st_dev &&
+                                    output.st_ino == status.st_ino);
     return OpenFor(file, ChooseOutputWay(facts).way, status);
 }
 

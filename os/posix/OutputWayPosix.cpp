@@ -4,7 +4,7 @@
 
 OutputChoice ChooseOutputWay(const TargetFacts& target) {
     if (target.isStream)
-        return {0, target.isSource ? OutputWay::HeldStream : OutputWay::Stream};
+        return {0, target.isSource || target.isStandardOutput ? OutputWay::HeldStream : OutputWay::Stream};
     if (!target.exists) {
         if (target.systemFolder)
             return {ENOENT, OutputWay::Direct}; // nothing is made in /dev or /proc

@@ -9,9 +9,10 @@ struct TargetFacts {
     bool isStream = false;  // an open stream of the process (/dev/stdout, /dev/fd/3, standard output's file)
     bool exists = false;    // the target exists
     bool isRegular = false; // ... and is a regular file
-    bool systemFolder = false; // it is (or would be) in /dev, /proc, /sys or the like
-    bool throughLink = false;  // it is reached through the system's link to an open file (/proc/PID/fd/N)
-    bool isSource = false;     // it is the template's own file, still open for reading
+    bool systemFolder = false;     // it is (or would be) in /dev, /proc, /sys or the like
+    bool throughLink = false;      // it is reached through the system's link to an open file (/proc/PID/fd/N)
+    bool isSource = false;         // it is the template's own file, still open for reading
+    bool isStandardOutput = false; // ... a stream that is standard output, which a failed run leaves empty
     bool protectedInFolder = false; // a sticky, world-writable folder keeps this user from it
     bool hasWriteBits = false;      // its mode gives someone the right to write it
     Os::ErrorCode targetAccess = 0; // why this user may not write it (0: may)

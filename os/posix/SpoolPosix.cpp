@@ -46,10 +46,11 @@ bool OutOfRoom(ErrorCode code) {
     return code == ENOSPC || code == EDQUOT || code == EFBIG;
 }
 
-void Spool::Open(Place from, int folder, bool forNewFile) {
+void Spool::Open(Place from, int folder, bool forNewFile, std::size_t memoryBound) {
     File.Reset();
     Adopted = false;
     Location = Place::Memory;
+    MemoryBound = from == Place::Memory ? memoryBound : 0;
     if (from == Place::Folder) {
         File = OpenUnnamedFile(folder, ".", forNewFile ? 0666 : 0600);
         if (File.IsOpen()) {
@@ -75,6 +76,15 @@ void Spool::Adopt(UniqueFd file) {
 
 ErrorCode Spool::Write(std::string_view data) {
     for (;;) {
+        if (Location == Place::Memory && MemoryBound != 0 && Held.size() + data.size() > MemoryBound) {
+            MemoryBound = 0; // tried once: where TMPDIR takes no file, the rest stays in memory too
+            Open(Place::TemporaryFolder, -1, false);
+            if (Location != Place::Memory) {
+                if (const ErrorCode code = WriteAll(File.Get(), Held); code != 0)
+                    return code;
+                std::string().swap(Held);
+            }
+        }
         if (Location == Place::Memory) {
             Held.append(data);
             return 0;

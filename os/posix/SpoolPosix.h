@@ -16,7 +16,8 @@ public:
 
     // Opens the spool at the first place from `from` on that takes one; `folder` is the target's. A
     // spool for a new file may become that file (LinkUnnamedFile): it is made as a redirect makes one.
-    void Open(Place from, int folder, bool forNewFile);
+    // A spool opened in memory with a `memoryBound` moves to TMPDIR once it would hold more.
+    void Open(Place from, int folder, bool forNewFile, std::size_t memoryBound = 0);
     // The complete file `file`, on the target's file system, becomes the spool.
     void Adopt(UniqueFd file);
     // True for an unnamed file on the target's file system, which can be given the target's name.
@@ -38,9 +39,10 @@ public:
 
 private:
     Place Location = Place::Memory;
-    UniqueFd File;        // the unnamed file, unless the spool is in memory
-    std::string Held;     // the bytes, when it is
-    bool Adopted = false; // the file had a name once, and so can never have one again
+    UniqueFd File;               // the unnamed file, unless the spool is in memory
+    std::string Held;            // the bytes, when it is
+    bool Adopted = false;        // the file had a name once, and so can never have one again
+    std::size_t MemoryBound = 0; // the most it holds in memory before it moves to TMPDIR; 0: no bound
 };
 
 // Failures that mean a file has no room for more bytes: a full disk, a quota, a file-size limit.

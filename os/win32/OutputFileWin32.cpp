@@ -29,9 +29,11 @@ struct WindowsOutputFile final : Os::OutputFileState {
         INVALID_HANDLE_VALUE; // where Write puts the bytes: the target, the temporary file or the spool
     std::string target;       // the file finally written
     std::string temporary;    // the temporary file beside it, while there is one
-    HANDLE inPlace = INVALID_HANDLE_VALUE; // in place: the target, open for writing; opened at the
-                                           // commit when it is the template's own file
-    std::string held;                      // in place without a spool file: the output itself
+    HANDLE inPlace = INVALID_HANDLE_VALUE;     // in place: the target, open for writing; opened at the
+                                               // commit when it is the template's own file
+    std::string held;                          // in place without a spool file, or standard output held in
+                                               // memory: the output itself
+    HANDLE streamSpool = INVALID_HANDLE_VALUE; // standard output held beyond memory: a temporary file
 };
 
 using Os::ErrorCode;
@@ -260,6 +262,52 @@ ErrorCode CopyIntoTarget(const State& file) {
     }
 }
 
+// Standard output gets nothing of a run that fails: the output is held in memory up to this size,
+// beyond it in a temporary file that the system deletes once it is closed, whatever ends the process.
+constexpr std::size_t HeldInMemory = std::size_t{1} << 20;
+
+ErrorCode HoldForStream(State& file, std::string_view data) {
+    if (file.streamSpool == INVALID_HANDLE_VALUE && file.held.size() + data.size() > HeldInMemory) {
+        char folder[MAX_PATH + 1] = {};
+        char name[MAX_PATH + 1] = {};
+        const DWORD length = GetTempPathA(sizeof folder, folder);
+        if (length > 0 && length < sizeof folder && GetTempFileNameA(folder, "fv", 0, name) != 0) {
+            file.streamSpool = CreateFileA(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                           FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+            if (file.streamSpool == INVALID_HANDLE_VALUE)
+                DeleteFileA(name); // left in memory, as when there is no temporary folder
+        }
+        if (file.streamSpool != INVALID_HANDLE_VALUE) {
+            if (const ErrorCode code = WriteAll(file.streamSpool, file.held); code != 0)
+                return code;
+            std::string().swap(file.held);
+        }
+    }
+    if (file.streamSpool == INVALID_HANDLE_VALUE) {
+        file.held.append(data);
+        return 0;
+    }
+    return WriteAll(file.streamSpool, data);
+}
+
+// Hands the held output on to standard output whole.
+ErrorCode PassOnToStream(State& file) {
+    if (file.streamSpool == INVALID_HANDLE_VALUE)
+        return WriteAll(file.handle, file.held);
+    if (ErrorCode code = MoveTo(file.streamSpool, 0); code != 0)
+        return code;
+    std::string piece(CopyPiece, '\0');
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadFile(file.streamSpool, piece.data(), CopyPiece, &got, nullptr))
+            return LastError();
+        if (got == 0)
+            return 0;
+        if (ErrorCode code = WriteAll(file.handle, std::string_view(piece.data(), got)); code != 0)
+            return code;
+    }
+}
+
 ErrorCode WriteInPlace(State& file) {
     // A console stop now would leave half a file: it waits until the file is whole.
     HeldStop held;
@@ -330,6 +378,7 @@ void Discard(State& file) {
     if (file.way == State::Way::Stream)
         file.handle = INVALID_HANDLE_VALUE; // the process's stream stays open
     CloseIfOpen(file.handle);
+    CloseIfOpen(file.streamSpool);
     CloseIfOpen(file.inPlace);
     if (!file.temporary.empty()) {
         HeldStop held;
@@ -353,8 +402,7 @@ ErrorCode CreateOutputFile(const std::string& name, const std::string& source, O
     return CreateFor(name, source, StateOf(output));
 }
 
-ErrorCode CreateStandardOutputFile(const std::string& /*source: a console or pipe is not held*/,
-                                   OutputFile& output) {
+ErrorCode CreateStandardOutputFile(const std::string& /*source: held in any case*/, OutputFile& output) {
     output.state = std::make_unique<State>();
     State& file = StateOf(output);
     const HANDLE stream = GetStdHandle(STD_OUTPUT_HANDLE);
@@ -367,6 +415,8 @@ ErrorCode CreateStandardOutputFile(const std::string& /*source: a console or pip
 
 ErrorCode WriteOutputFile(OutputFile& output, std::string_view data) {
     State& file = StateOf(output);
+    if (file.way == State::Way::Stream)
+        return HoldForStream(file, data);
     if (file.way == State::Way::InPlace && file.handle == INVALID_HANDLE_VALUE) {
         file.held.append(data);
         return 0;
@@ -377,7 +427,7 @@ ErrorCode WriteOutputFile(OutputFile& output, std::string_view data) {
 OutputFailure CommitOutputFile(OutputFile& output) {
     State& file = StateOf(output);
     if (file.way == State::Way::Stream)
-        return {};
+        return {PassOnToStream(file), true};
     if (file.way == State::Way::InPlace) {
         if (file.inPlace == INVALID_HANDLE_VALUE &&
             (file.inPlace = OpenExisting(file.target)) == INVALID_HANDLE_VALUE)

@@ -34,6 +34,8 @@ TEST(OutputWayPosix, FollowsFromWhatIsKnownOfTheTarget) {
         {"a stream", Missing, [](TargetFacts& t) { t.isStream = true; }, 0, OutputWay::Stream},
         {"a stream that is the template", Missing, [](TargetFacts& t) { t.isStream = t.isSource = true; }, 0,
          OutputWay::HeldStream},
+        {"standard output", Missing, [](TargetFacts& t) { t.isStream = t.isStandardOutput = true; }, 0,
+         OutputWay::HeldStream},
         {"a new file", Missing, [](TargetFacts&) {}, 0, OutputWay::NewByRename},
         {"a new file in /dev", Missing, [](TargetFacts& t) { t.systemFolder = true; }, ENOENT, {}},
         {"a new file in a folder that keeps its names", Missing,

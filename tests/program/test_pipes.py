@@ -88,3 +88,41 @@ class ReaderThatStops(FillvarCase):
         run = self.run_into_closed_pipe("-Dd=missing.txt", f"-C{CHILD} exit=3")
         self.assertEqual((run.err, run.code), (crlf("Configuration ERROR!: File missing.txt does not exist!"),
                                                self.exit_code(65535)))
+
+
+class AllOrNothingOnStandardOutput(FillvarCase):
+    """Standard output as the output is handed on whole at the end, or not at all: in memory up to a
+    bound, beyond it in an unnamed file in TMPDIR."""
+
+    def setUp(self):
+        super().setUp()
+        # About 3 MiB of filled lines, more than the output held in memory.
+        self.lines = [f"line {number:06} ${{e.name}} " + "x" * 40 for number in range(50000)]
+        self.write("big.txt", "\n".join(self.lines) + "\n")
+        os.mkdir(self.path("tmp"))
+
+    def run_to_standard_output(self, output, env):
+        return self.fillvar("-quiet", "big.txt", output, "-Ee", env=dict(env, TMPDIR=self.path("tmp")))
+
+    def test_a_large_output_arrives_whole(self):
+        expected = crlf(*(line.replace("${e.name}", "orders") for line in self.lines))
+        for output in (["-"] if ON_WINE else ["-", "/dev/stdout"]):
+            with self.subTest(output=output):
+                run = self.run_to_standard_output(output, {"NAME": "orders"})
+                self.assertRun(run, 0, out=expected)
+                self.assertEqual(os.listdir(self.path("tmp")), [])
+
+    def test_a_failure_on_the_last_line_hands_on_nothing(self):
+        if ON_WINE:
+            self.skipTest("Windows keeps names that differ only in case one variable")
+        # The last line uses a key that two variables give different values.
+        with open(self.path("big.txt"), "a") as handle:
+            handle.write("proxy=${e.http_proxy}\n")
+        env = {"NAME": "orders", "http_proxy": "http://a:3128", "HTTP_PROXY": "http://b:3128"}
+        for output in ("-", "/dev/stdout"):
+            with self.subTest(output=output):
+                run = self.run_to_standard_output(output, env)
+                self.assertRun(run, GENERATION_ERROR, err=crlf(
+                    "File Generation ERROR!: Ambiguous key ${e.http_proxy}: the environment variables http_proxy "
+                    "and HTTP_PROXY have different values"))
+                self.assertEqual(os.listdir(self.path("tmp")), [])
