@@ -55,7 +55,7 @@ TDefinitionFileText::TDefinitionFileText(const Os::FileService& files, const TSe
     if (nulSeen)
         throw Exception("File \"" + fileName + "\" holds a NUL byte in line " +
                         std::to_string(LastLine(Blocks)) +
-                        ": Fillvar reads only UTF-8 or ANSI text. Save the file as UTF-8 or ANSI");
+                        ": Fillvar reads UTF-8, UTF-16 or ANSI text. Save the file as UTF-8 or ANSI");
 }
 
 void TDefinitionFileText::Append(std::string_view bytes) {

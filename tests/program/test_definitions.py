@@ -47,4 +47,4 @@ class DefinitionOptions(FillvarCase):
                 self.write("defs.txt", content)
                 run = self.fillvar("-test", "-quiet", "-Dd=defs.txt")
                 self.assertFailure(run, CONFIGURATION_ERROR, f'Configuration ERROR!: File "defs.txt" holds a NUL byte in '
-                                   f"line {line}: Fillvar reads only UTF-8 or ANSI text. Save the file as UTF-8 or ANSI")
+                                   f"line {line}: Fillvar reads UTF-8, UTF-16 or ANSI text. Save the file as UTF-8 or ANSI")

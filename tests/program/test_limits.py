@@ -30,5 +30,5 @@ class NearTheAddressSpace(FillvarCase):
                 name = self.sparse("big.txt", "x=1\n", size)
                 run = self.fillvar("-test", "-Dk=" + name)
                 self.assertFailure(run, CONFIGURATION_ERROR, f'Configuration ERROR!: File "{name}" holds a NUL byte in '
-                                   "line 2: Fillvar reads only UTF-8 or ANSI text. Save the file as UTF-8 or ANSI",
+                                   "line 2: Fillvar reads UTF-8, UTF-16 or ANSI text. Save the file as UTF-8 or ANSI",
                                    before=crlf("", f'Adding definitions "k" from "{name}"...'))

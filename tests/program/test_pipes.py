@@ -4,7 +4,7 @@ import os
 import signal
 import subprocess
 
-from fillvar_case import CHILD, GENERATION_ERROR, ON_WINE, FillvarCase, crlf
+from fillvar_case import CHILD, GENERATION_ERROR, ON_WINE, FillvarCase, crlf, windows_path
 
 
 def listed(key, value):
@@ -102,7 +102,9 @@ class AllOrNothingOnStandardOutput(FillvarCase):
         os.mkdir(self.path("tmp"))
 
     def run_to_standard_output(self, output, env):
-        return self.fillvar("-quiet", "big.txt", output, "-Ee", env=dict(env, TMPDIR=self.path("tmp")))
+        # The temporary folder: TMPDIR on Linux, TMP on Windows (wine keeps files of its own in TMPDIR).
+        temporary = {"TMP": windows_path(self.path("tmp"))} if ON_WINE else {"TMPDIR": self.path("tmp")}
+        return self.fillvar("-quiet", "big.txt", output, "-Ee", env=dict(env, **temporary))
 
     def test_a_large_output_arrives_whole(self):
         expected = crlf(*(line.replace("${e.name}", "orders") for line in self.lines))
