@@ -244,22 +244,27 @@ ErrorCode MoveTo(HANDLE handle, LONGLONG offset) {
     return SetFilePointerEx(handle, position, nullptr, FILE_BEGIN) ? 0 : LastError();
 }
 
-// Copies the spool (or the held output) to the start of the target.
-ErrorCode CopyIntoTarget(const State& file) {
-    if (file.handle == INVALID_HANDLE_VALUE)
-        return WriteAll(file.inPlace, file.held);
-    if (ErrorCode code = MoveTo(file.handle, 0); code != 0)
+// Copies a spool file from its start, or the output held in memory where there is none, to `to`.
+ErrorCode CopyHeld(HANDLE spool, const std::string& held, HANDLE to) {
+    if (spool == INVALID_HANDLE_VALUE)
+        return WriteAll(to, held);
+    if (ErrorCode code = MoveTo(spool, 0); code != 0)
         return code;
     std::vector<char> piece(CopyPiece);
     for (;;) {
         DWORD got = 0;
-        if (!ReadFile(file.handle, piece.data(), CopyPiece, &got, nullptr))
+        if (!ReadFile(spool, piece.data(), CopyPiece, &got, nullptr))
             return LastError();
         if (got == 0)
             return 0;
-        if (ErrorCode code = WriteAll(file.inPlace, std::string_view(piece.data(), got)); code != 0)
+        if (ErrorCode code = WriteAll(to, std::string_view(piece.data(), got)); code != 0)
             return code;
     }
+}
+
+// Copies the spool (or the held output) to the start of the target.
+ErrorCode CopyIntoTarget(const State& file) {
+    return CopyHeld(file.handle, file.held, file.inPlace);
 }
 
 // Standard output gets nothing of a run that fails: the output is held in memory up to this size,
@@ -291,21 +296,8 @@ ErrorCode HoldForStream(State& file, std::string_view data) {
 }
 
 // Hands the held output on to standard output whole.
-ErrorCode PassOnToStream(State& file) {
-    if (file.streamSpool == INVALID_HANDLE_VALUE)
-        return WriteAll(file.handle, file.held);
-    if (ErrorCode code = MoveTo(file.streamSpool, 0); code != 0)
-        return code;
-    std::string piece(CopyPiece, '\0');
-    for (;;) {
-        DWORD got = 0;
-        if (!ReadFile(file.streamSpool, piece.data(), CopyPiece, &got, nullptr))
-            return LastError();
-        if (got == 0)
-            return 0;
-        if (ErrorCode code = WriteAll(file.handle, std::string_view(piece.data(), got)); code != 0)
-            return code;
-    }
+ErrorCode PassOnToStream(const State& file) {
+    return CopyHeld(file.streamSpool, file.held, file.handle);
 }
 
 ErrorCode WriteInPlace(State& file) {
