@@ -1,4 +1,8 @@
 #include "util/Console.h"
+#include "FakeServices.h"
+#include "app/UGlobals.h"
+#include "os/OsServices.h"
+#include "util/Exceptions.h"
 
 #include <gtest/gtest.h>
 
@@ -54,4 +58,35 @@ TEST(Console, APaddedPartIsPaddedAfterMasking) {
                                                       "[x.********          ] : v\r\n"
                                                       "[x.********          ] : v\r\n"
                                                       "[x.y                 ] : ********\r\n");
+}
+
+// Standard output as the output carries the text alone: the console's lines go to standard error, and
+// an error line is written once.
+TEST(Console, StandardOutputAsTheOutputTakesNoConsoleLine) {
+    FakeConsole streams;
+    TConsole console(streams);
+    console.KeepStandardOutputForData();
+    console.WriteLine("Parsing input file \"-\" ...");
+    ReportError("File Generation ERROR!: Stream write error", console);
+    EXPECT_EQ(streams.out.bytes, "");
+    EXPECT_EQ(streams.err.bytes,
+              "Parsing input file \"-\" ...\r\nFile Generation ERROR!: Stream write error\r\n");
+}
+
+// A reader that has gone ends the run, unless -C drops the lines it can no longer take; any other
+// failure is reported as ever.
+TEST(Console, AClosedPipeEndsTheRunUnlessItsLinesAreDropped) {
+    constexpr Os::ErrorCode InputOutputError = 5; // EIO, ERROR_ACCESS_DENIED: no closed pipe either way
+    const Os::ErrorCode closedPipe = Os::IsClosedPipe(32) ? 32 : 232; // EPIPE, ERROR_NO_DATA
+    FakeConsole streams;
+    streams.out.failure = closedPipe;
+    streams.err.failure = closedPipe;
+    TConsole console(streams);
+    EXPECT_THROW(console.WriteLine("line"), TClosedPipe);
+    EXPECT_THROW(console.WriteErrorStreamLine("line"), TClosedPipe);
+    console.DropLinesAtClosedPipe();
+    EXPECT_NO_THROW(console.WriteLine("line"));
+    EXPECT_NO_THROW(ReportError("File Generation ERROR!: x", console));
+    streams.out.failure = InputOutputError;
+    EXPECT_THROW(console.WriteLine("line"), EInOutError);
 }
