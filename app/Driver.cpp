@@ -4,7 +4,6 @@
 #include "app/UGlobals.h"
 #include "dates/LocaleSettings.h"
 #include "engine/UTTemplateEngine.h"
-#include "os/OsServices.h"
 #include "os/Services.h"
 #include "util/Console.h"
 #include "util/Exceptions.h"
@@ -14,24 +13,15 @@
 
 namespace {
 
-std::vector<std::string> ProgramArguments() {
-    std::vector<std::string> arguments;
-    const int count = Os::ArgumentCount();
-    arguments.reserve(static_cast<std::size_t>(count));
-    for (int i = 1; i <= count; ++i)
-        arguments.push_back(Os::ArgumentText(i));
-    return arguments;
-}
-
 // "--help", "-h", "-?" (and "/?" where the system asks for help so), wherever it stands, answers with
 // the help instead of a run, whatever else the command line holds; "--version" answers with the
 // version where no help is asked for. Null when there is neither.
 using TShowText = void (*)(const Os::ConsoleService&);
-TShowText InformationAsked(const std::vector<std::string>& arguments) {
+TShowText InformationAsked(const std::vector<std::string>& arguments, bool helpBySlashQuestion) {
     TShowText asked = nullptr;
     for (const std::string& argument : arguments) {
         if (argument == "--help" || argument == "-h" || argument == "-?" ||
-            (argument == "/?" && Os::HelpBySlashQuestion()))
+            (argument == "/?" && helpBySlashQuestion))
             return ShowHelp;
         if (argument == "--version")
             asked = ShowVersion;
@@ -46,10 +36,9 @@ std::uint32_t Failed(TConsole& console, const std::string& prefix, const Excepti
     return exitCode;
 }
 
-} // namespace
-
+// The run after the usage check, as RunToEnd: its exit code.
 std::uint32_t RunToExitCode(const std::vector<std::string>& arguments, const Os::Services& services,
-                            const TDateLocaleSettings& dateSettings) {
+                            const TDateLocaleSettings& dateSettings, Os::ProcessEnd& end) {
     const TConfiguration flags = ReadRunFlags(arguments);
     TConsole console(services.console, flags.Quiet);
     const TConsoleUse use = ReadConsoleUse(services.files, arguments);
@@ -58,7 +47,7 @@ std::uint32_t RunToExitCode(const std::vector<std::string>& arguments, const Os:
     if (use.CommandMode)
         console.DropLinesAtClosedPipe();
     TTemplateEngine engine(flags.Engine, console,
-                           TDateContext{SystemDateClock(), DateFormatLocale{dateSettings, Os::UserLocale()}},
+                           TDateContext{services.clock, DateFormatLocale{dateSettings, services.locale}},
                            services);
     engine.HideSecretEnvironment();
     TConfiguration configuration;
@@ -71,8 +60,10 @@ std::uint32_t RunToExitCode(const std::vector<std::string>& arguments, const Os:
         return 0;
 
     try {
-        if (configuration.CommandMode)
-            return engine.ExecuteCommand(configuration.CommandTemplate);
+        if (configuration.CommandMode) {
+            engine.ExecuteCommand(configuration.CommandTemplate, end);
+            return end.exitCode;
+        }
         if (configuration.FolderMode)
             engine.GenerateFolder(configuration.InputFileName, configuration.OutputFileName);
         else
@@ -83,22 +74,34 @@ std::uint32_t RunToExitCode(const std::vector<std::string>& arguments, const Os:
     return 0;
 }
 
-void RunFillvar(const Os::Services& services, const TDateLocaleSettings& dateSettings) {
-    const std::vector<std::string> arguments = ProgramArguments();
-    if (arguments.empty()) {
-        ShowUsage(services.console);
-        Os::ExitProcess(0);
-    }
-    if (const TShowText show = InformationAsked(arguments)) {
-        show(services.console);
-        Os::ExitProcess(0);
-    }
-    Os::ExitProcess(RunToExitCode(arguments, services, dateSettings));
+} // namespace
+
+void RunToEnd(const std::vector<std::string>& arguments, const Os::Services& services,
+              const TDateLocaleSettings& dateSettings, Os::ProcessEnd& end) {
+    end.exitCode = RunToExitCode(arguments, services, dateSettings, end);
 }
 
-void EndWithUncaughtException(const Os::ConsoleService& console, const char* className, const char* message) {
+void RunFillvar(const Os::ProcessStart& start, const Os::Services& services,
+                const TDateLocaleSettings& dateSettings, Os::ProcessEnd& end) {
+    const std::vector<std::string> arguments(start.arguments.begin() + (start.arguments.empty() ? 0 : 1),
+                                             start.arguments.end());
+    end = Os::ProcessEnd{};
+    if (arguments.empty()) {
+        ShowUsage(services.console);
+        return;
+    }
+    if (const TShowText show = InformationAsked(arguments, start.helpBySlashQuestion)) {
+        show(services.console);
+        return;
+    }
+    RunToEnd(arguments, services, dateSettings, end);
+}
+
+void EndWithUncaughtException(const Os::ConsoleService& console, const char* className, const char* message,
+                              Os::ProcessEnd end) {
     // Where standard error is gone as well, the exit code still tells.
     static_cast<void>(
         console.WriteStandardError(std::string("Exception ") + className + ": " + message + "\r\n"));
-    Os::ExitProcess(1);
+    end.exitCode = 1;
+    Os::ExitProcess(end);
 }

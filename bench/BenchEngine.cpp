@@ -61,7 +61,7 @@ BENCHMARK(ExpandLineWithDates);
 void FormatDate(benchmark::State& state) {
     const DateTimeValue value = 39521.378553; // 2008-03-14 09:05
     const TDateLocaleSettings settings;
-    const DateFormatLocale locale{settings, Os::UserLocale()};
+    const DateFormatLocale locale{settings, Os::RealLocale()};
     for (auto _ : state)
         benchmark::DoNotOptimize(
             FormatDateText("dddd, d mmmm yyyy hh:nn:ss.zzz iiii-'W'ww-e fff", value, locale));

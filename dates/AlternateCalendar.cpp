@@ -16,7 +16,7 @@ std::vector<std::string_view> Characters(std::string_view text, const TDateLocal
     return characters;
 }
 
-std::string AlternateDate(const Os::LocaleSource& source, std::uint16_t year, std::uint16_t month,
+std::string AlternateDate(const Os::LocaleService& source, std::uint16_t year, std::uint16_t month,
                           std::uint16_t day, const std::string& picture) {
     std::optional<std::string> text = source.AlternateCalendarDate(year, month, day, picture);
     if (!text)
@@ -27,7 +27,7 @@ std::string AlternateDate(const Os::LocaleSource& source, std::uint16_t year, st
 } // namespace
 
 std::string EraNameText(std::uint16_t year, std::uint16_t month, std::uint16_t day, int run,
-                        const Os::LocaleSource& source, const TDateLocaleSettings& settings) {
+                        const Os::LocaleService& source, const TDateLocaleSettings& settings) {
     std::string name = AlternateDate(source, year, month, day, "gg");
     if (run != 1 || name.empty())
         return name;
@@ -41,7 +41,7 @@ std::string EraNameText(std::uint16_t year, std::uint16_t month, std::uint16_t d
 }
 
 std::string EraYearText(std::uint16_t year, std::uint16_t month, std::uint16_t day, int run,
-                        const Os::LocaleSource& source) {
+                        const Os::LocaleService& source) {
     std::string text = AlternateDate(source, year, month, day, run <= 2 ? "yy" : "yyyy");
     if (run == 1 && !text.empty() && text[0] == '0')
         text.erase(0, 1);

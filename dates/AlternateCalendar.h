@@ -10,6 +10,6 @@
 // The era name and the year in the era of a date, from the locale's alternate calendar; "" when the
 // locale has none. `run` is the length of the code that asks.
 std::string EraNameText(std::uint16_t year, std::uint16_t month, std::uint16_t day, int run,
-                        const Os::LocaleSource& source, const TDateLocaleSettings& settings);
+                        const Os::LocaleService& source, const TDateLocaleSettings& settings);
 std::string EraYearText(std::uint16_t year, std::uint16_t month, std::uint16_t day, int run,
-                        const Os::LocaleSource& source);
+                        const Os::LocaleService& source);

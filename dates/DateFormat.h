@@ -14,7 +14,7 @@ inline constexpr std::size_t FormatBufferLimit = 256;
 // The settings and the locale services a format is written with.
 struct DateFormatLocale {
     const TDateLocaleSettings& settings;
-    const Os::LocaleSource& source;
+    const Os::LocaleService& source;
 };
 
 // The format written for the value in the locale given; never fails.

@@ -51,18 +51,13 @@ std::string ErrorText(std::string_view offset) {
     return "Numeric format error: \"" + std::string(offset) + "\" is not a number";
 }
 
-DateTimeValue CurrentTime(const DateClock& clock) {
-    const Os::LocalTime now = clock();
+DateTimeValue CurrentTime(const Os::ClockService& clock) {
+    const Os::LocalTime now = clock.LocalTimeNow();
     return DateFromParts(now.year, now.month, now.day) +
            TimeFromParts(now.hour, now.minute, now.second, now.millisecond);
 }
 
 } // namespace
-
-const DateClock& SystemDateClock() {
-    static const DateClock clock = Os::ReadLocalTime;
-    return clock;
-}
 
 bool MayHoldDatePlaceholder(std::string_view text) {
     return text.find(DatePlaceholderStart) != std::string_view::npos;

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "dates/DateFormat.h"
-#include "os/OsServices.h"
+#include "os/Services.h"
 #include "util/PlaceholderScan.h"
 
 #include <cstddef>
@@ -13,14 +13,11 @@
 #include <string>
 #include <string_view>
 
-// Reads the local clock: the system's in the program, a fixed one in tests.
-using DateClock = std::function<Os::LocalTime()>;
-const DateClock& SystemDateClock();
-
-// What the date pass writes with: the clock it reads and the locale it writes in. The locale's
-// settings are held by reference: whoever makes the context keeps them alive.
+// What the date pass writes with: the clock it reads (the system's in the program, a fixed one in
+// tests) and the locale it writes in. Both are held by reference: whoever makes the context keeps them
+// alive.
 struct TDateContext {
-    DateClock Clock;
+    const Os::ClockService& Clock;
     DateFormatLocale Locale;
 };
 

@@ -14,14 +14,14 @@ constexpr std::size_t CharBufferSize = 2;
 constexpr std::size_t CodePageBufferSize = 7;
 
 // An item from the locale's strftime formats where it has them and they say it, else from the locale.
-std::optional<std::string> Item(const Os::LocaleSource& source, std::uint32_t locale, std::uint32_t item) {
+std::optional<std::string> Item(const Os::LocaleService& source, std::uint32_t locale, std::uint32_t item) {
     if (const std::optional<Os::StrftimeFormats> formats = source.TimeFormats())
         if (std::optional<std::string> text = StrftimeLocaleItem(*formats, item))
             return text;
     return source.LocaleInfo(locale, item);
 }
 
-std::optional<std::string> ItemThatFits(const Os::LocaleSource& source, std::uint32_t locale,
+std::optional<std::string> ItemThatFits(const Os::LocaleService& source, std::uint32_t locale,
                                         std::uint32_t item, std::size_t bufferSize) {
     std::optional<std::string> text = Item(source, locale, item);
     if (text && text->size() >= bufferSize)
@@ -62,7 +62,7 @@ bool HasSingleByteCodePage(int primaryLanguage) {
     }
 }
 
-void ReadIdentity(const Os::LocaleSource& source, TDateLocaleSettings& settings) {
+void ReadIdentity(const Os::LocaleService& source, TDateLocaleSettings& settings) {
     const std::uint32_t locale = source.ThreadLocale();
     settings.LocaleId = locale == 0 ? 1033 : locale;
     if ((settings.LocaleId & 0xFFFF) != 0) {
@@ -71,7 +71,7 @@ void ReadIdentity(const Os::LocaleSource& source, TDateLocaleSettings& settings)
     }
 }
 
-void ReadLeadBytes(const Os::LocaleSource& source, TDateLocaleSettings& settings) {
+void ReadLeadBytes(const Os::LocaleService& source, TDateLocaleSettings& settings) {
     if (HasSingleByteCodePage(settings.PrimaryLanguageId))
         return;
     const std::optional<std::string> codePageText =
@@ -90,13 +90,13 @@ void ReadLeadBytes(const Os::LocaleSource& source, TDateLocaleSettings& settings
 }
 
 // An empty or missing name keeps its English one.
-void ReadName(const Os::LocaleSource& source, std::uint32_t locale, std::uint32_t item, std::string& name) {
+void ReadName(const Os::LocaleService& source, std::uint32_t locale, std::uint32_t item, std::string& name) {
     std::string text = LocaleText(source, locale, item, "");
     if (!text.empty())
         name = std::move(text);
 }
 
-void ReadNames(const Os::LocaleSource& source, std::uint32_t locale, TDateLocaleSettings& settings) {
+void ReadNames(const Os::LocaleService& source, std::uint32_t locale, TDateLocaleSettings& settings) {
     for (std::uint32_t i = 1; i <= 12; ++i) {
         ReadName(source, locale, Os::LocaleItem::ShortMonthName1 - 1 + i, settings.MonthShortNames[i]);
         ReadName(source, locale, Os::LocaleItem::MonthName1 - 1 + i, settings.MonthFullNames[i]);
@@ -110,7 +110,7 @@ void ReadNames(const Os::LocaleSource& source, std::uint32_t locale, TDateLocale
 }
 
 // The locale's own time pattern is not used: the patterns are composed from three switches.
-void ComposeTimePatterns(const Os::LocaleSource& source, std::uint32_t locale,
+void ComposeTimePatterns(const Os::LocaleService& source, std::uint32_t locale,
                          TDateLocaleSettings& settings) {
     const std::string hour =
         LocaleNumber(source, locale, Os::LocaleItem::HourLeadingZero, 0) != 0 ? "hh" : "h";
@@ -170,25 +170,25 @@ std::string WithoutEraCodes(std::string_view pattern) {
 
 } // namespace
 
-std::string LocaleText(const Os::LocaleSource& source, std::uint32_t locale, std::uint32_t item,
+std::string LocaleText(const Os::LocaleService& source, std::uint32_t locale, std::uint32_t item,
                        std::string_view fallback) {
     std::optional<std::string> text = ItemThatFits(source, locale, item, TextBufferSize);
     return text ? std::move(*text) : std::string(fallback);
 }
 
-long long LocaleNumber(const Os::LocaleSource& source, std::uint32_t locale, std::uint32_t item,
+long long LocaleNumber(const Os::LocaleService& source, std::uint32_t locale, std::uint32_t item,
                        long long fallback) {
     return DecimalNumber(LocaleText(source, locale, item, std::to_string(fallback))).value_or(fallback);
 }
 
-char LocaleChar(const Os::LocaleSource& source, std::uint32_t locale, std::uint32_t item, char fallback) {
+char LocaleChar(const Os::LocaleService& source, std::uint32_t locale, std::uint32_t item, char fallback) {
     const std::optional<std::string> text = ItemThatFits(source, locale, item, CharBufferSize);
     if (!text)
         return fallback;
     return text->empty() ? '\0' : (*text)[0];
 }
 
-std::string AdaptDatePattern(std::string_view pattern, const Os::LocaleSource& source,
+std::string AdaptDatePattern(std::string_view pattern, const Os::LocaleService& source,
                              const TDateLocaleSettings& settings) {
     if (IsEraCalendar(LocaleNumber(source, source.ThreadLocale(), Os::LocaleItem::CalendarType, 1)))
         return EraYearPattern(pattern, settings);
@@ -198,7 +198,7 @@ std::string AdaptDatePattern(std::string_view pattern, const Os::LocaleSource& s
     return std::string(pattern);
 }
 
-TDateLocaleSettings ReadDateLocaleSettings(const Os::LocaleSource& source) {
+TDateLocaleSettings ReadDateLocaleSettings(const Os::LocaleService& source) {
     TDateLocaleSettings settings;
     ReadIdentity(source, settings);
     ReadLeadBytes(source, settings);

@@ -2,7 +2,7 @@
 // Read once at start-up and handed down; the built-in values are the US English ones.
 #pragma once
 
-#include "os/OsServices.h"
+#include "os/Services.h"
 
 #include <array>
 #include <cstdint>
@@ -38,18 +38,18 @@ struct TDateLocaleSettings {
 };
 
 // The settings that a locale source gives, every item it cannot give at its built-in value.
-TDateLocaleSettings ReadDateLocaleSettings(const Os::LocaleSource& source);
+TDateLocaleSettings ReadDateLocaleSettings(const Os::LocaleService& source);
 
 // A locale date pattern made fit for the format language: era years for the era calendars, no era
 // codes for the East Asian languages otherwise.
-std::string AdaptDatePattern(std::string_view pattern, const Os::LocaleSource& source,
+std::string AdaptDatePattern(std::string_view pattern, const Os::LocaleService& source,
                              const TDateLocaleSettings& settings);
 
 // An item's text as a 256-character buffer holds it; `fallback` when the locale cannot give it.
-std::string LocaleText(const Os::LocaleSource& source, std::uint32_t locale, std::uint32_t item,
+std::string LocaleText(const Os::LocaleService& source, std::uint32_t locale, std::uint32_t item,
                        std::string_view fallback);
 // An item read as a decimal integer; `fallback` when it is no number or cannot be given.
-long long LocaleNumber(const Os::LocaleSource& source, std::uint32_t locale, std::uint32_t item,
+long long LocaleNumber(const Os::LocaleService& source, std::uint32_t locale, std::uint32_t item,
                        long long fallback);
 // An item of one character; `fallback` when it has more or cannot be given, NUL when it is empty.
-char LocaleChar(const Os::LocaleSource& source, std::uint32_t locale, std::uint32_t item, char fallback);
+char LocaleChar(const Os::LocaleService& source, std::uint32_t locale, std::uint32_t item, char fallback);

@@ -2,7 +2,7 @@
 // short date pattern and the three hour items, translated from its date and time formats.
 #pragma once
 
-#include "os/OsServices.h"
+#include "os/Services.h"
 
 #include <cstdint>
 #include <optional>

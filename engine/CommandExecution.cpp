@@ -1,6 +1,6 @@
 // Running the expanded "-C" command line as a child process.
 #include "engine/UTTemplateEngine.h"
-#include "os/OsServices.h"
+#include "os/Platform.h"
 #include "os/Services.h"
 #include "util/Console.h"
 #include "util/Exceptions.h"
@@ -23,7 +23,7 @@ std::string ProcessMessage(const char* action, const std::string& commandTemplat
 }
 } // namespace
 
-std::uint32_t TTemplateEngine::ExecuteCommand(const std::string& commandTemplate) {
+void TTemplateEngine::ExecuteCommand(const std::string& commandTemplate, Os::ProcessEnd& end) {
     bool usedSecret = false;
     TStrictFindings findings = StrictFindings();
     const std::string expanded =
@@ -41,10 +41,8 @@ std::uint32_t TTemplateEngine::ExecuteCommand(const std::string& commandTemplate
     if (const Os::ErrorCode code = System.process.StartChildProcess(expanded, started.child); code != 0)
         throw Exception(ProcessMessage("Cannot create process for", commandTemplate, code));
     RunConsole.WriteProgressLine("Waiting for child process to finish...");
-    std::uint32_t exitCode = 0;
-    if (const Os::ErrorCode code = System.process.WaitForChildProcess(started.child, exitCode); code != 0)
+    if (const Os::ErrorCode code = System.process.WaitForChildProcess(started.child, end); code != 0)
         throw Exception(ProcessMessage("Cannot wait for child process", commandTemplate, code));
-    RunConsole.WriteProgressLine("Exit code of child process is " + std::to_string(exitCode) +
+    RunConsole.WriteProgressLine("Exit code of child process is " + std::to_string(end.exitCode) +
                                  ". Closing handles...");
-    return exitCode;
 }

@@ -1,6 +1,6 @@
 #include "engine/DefinitionStore.h"
 
-#include "os/OsServices.h"
+#include "os/Platform.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // Loading the process environment as definitions: NAME=VALUE becomes "<prefix>.name".
 #include "engine/UTTemplateEngine.h"
-#include "os/OsServices.h"
+#include "os/Platform.h"
 #include "util/Environment.h"
 #include "util/SecretKeys.h"
 #include "util/TextRoutines.h"

@@ -2,7 +2,7 @@
 
 #include "engine/FileMessages.h"
 #include "engine/StandardStreams.h"
-#include "os/OsServices.h"
+#include "os/Platform.h"
 #include "util/Exceptions.h"
 
 void TGeneratedOutput::Write(std::string_view piece) {

@@ -80,9 +80,10 @@ public:
     // key of theirs that replaced nothing of a loaded prefix fails the run.
     void FinishOverrides();
 
-    // Expands the command template, runs it as a child process and gives the child's exit code. Under
-    // "-strict" no child is started when a placeholder could not be filled.
-    std::uint32_t ExecuteCommand(const std::string& commandTemplate);
+    // Expands the command template, runs it as a child process and sets `end` to how the child ended,
+    // as soon as it has (a failure after that leaves it set). Under "-strict" no child is started when a
+    // placeholder could not be filled.
+    void ExecuteCommand(const std::string& commandTemplate, Os::ProcessEnd& end);
 
 private:
     // Makes the console hide a line of a private key that a definition file holds on lines of its own.

@@ -1,6 +1,6 @@
 // %NAME% expansion over any text: it never reads or writes out of bounds, keeps to its 16383-character
 // limit, and leaves text without "%" unchanged.
-#include "os/OsServices.h"
+#include "os/Platform.h"
 #include "os/Services.h"
 
 #include <cstdint>

@@ -1,14 +1,17 @@
 // ExpandText over any text with a few definitions, some holding placeholders of their own, and a fixed
 // clock: it never fails, gives the same text twice, and a text without "${" comes back unchanged.
 #include "tests/unit/EngineForTests.h"
+#include "tests/unit/FakeServices.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
 namespace {
+const FakeClock FixedClock(Os::LocalTime{2008, 3, 14, 9, 5, 7, 42});
+
 TTestEngine* MadeEngine(TEngineOptions options) {
-    auto* made = new TTestEngine(options, [] { return Os::LocalTime{2008, 3, 14, 9, 5, 7, 42}; });
+    auto* made = new TTestEngine(options, FixedClock);
     made->AddDefinition("a.x", "1234567890");
     made->AddDefinition("a.empty", "");
     made->AddDefinition("a.nested", "${a.x}${dt:yyyy}");

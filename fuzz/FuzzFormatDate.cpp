@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string format(reinterpret_cast<const char*>(data + 8), size - 8);
     // The ISO stage may lengthen the format; what is rendered is cut to the area.
     const TDateLocaleSettings settings;
-    const DateFormatLocale locale{settings, Os::UserLocale()};
+    const DateFormatLocale locale{settings, Os::RealLocale()};
     if (RenderDateFormat(format, value, locale).size() > FormatBufferLimit)
         std::abort();
     (void)FormatDateText(format, value, locale);

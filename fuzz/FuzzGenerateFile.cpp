@@ -21,7 +21,7 @@ namespace {
 
 constexpr std::size_t HeaderSize = 6;
 
-const DateClock FixedClock = [] { return Os::LocalTime{2008, 3, 14, 9, 5, 7, 42}; };
+const FakeClock FixedClock(Os::LocalTime{2008, 3, 14, 9, 5, 7, 42});
 
 void AddDefinitions(TTemplateEngine& engine) {
     engine.AddDefinition("a.x", "1234567890");

@@ -3,7 +3,8 @@
 namespace Os {
 
 Services RealServices() {
-    return Services{RealFiles(), RealEnvironment(), RealConsole(), RealProcesses()};
+    return Services{RealFiles(),     RealEnvironment(), RealConsole(),
+                    RealProcesses(), RealClock(),       RealLocale()};
 }
 
 } // namespace Os

@@ -1,16 +1,20 @@
-// The operating-system services that read or write what a user sees: files, the environment, the
-// console streams and child processes. The core reaches them only through these interfaces, handed
-// down from main, so that a test can stand in for any of them. Each platform implements them directly
-// (os/posix, os/win32).
+// What the system gives Fillvar: files, the environment, the console streams, child processes, the
+// clock and the user's locale, each as one interface. main takes the platform's own (RealServices) and
+// hands them down in one Services value; the core reaches the system only through it, so a test can
+// stand in for any of them (tests/unit/FakeServices.h). Each platform implements them (os/posix,
+// os/win32); the file service is portable (FileService.cpp) over the platform's file calls
+// (PlatformFiles.h). What needs no stand-in is in Platform.h; the process's start and end in Process.h.
 #pragma once
 
-#include "os/OsServices.h"
+#include "os/Platform.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace Os {
@@ -135,6 +139,13 @@ public:
     virtual ErrorCode WriteStandardError(std::string_view bytes) const = 0;
 };
 
+// How a process ended: its exit code, and the signal that ends Fillvar in turn (POSIX: the child was
+// stopped by Ctrl+C or Ctrl+\, or by a signal Fillvar passed on to it; 0 for none, and on Windows).
+struct ProcessEnd {
+    std::uint32_t exitCode = 0;
+    int endingSignal = 0;
+};
+
 // A started child process; what the numbers hold is the business of the service that started it.
 struct ChildProcess {
     std::intptr_t process = 0;
@@ -148,11 +159,79 @@ public:
     // Starts the command line as a child process in Fillvar's environment and directory. Returns 0, or
     // the error code of the failed start.
     virtual ErrorCode StartChildProcess(const std::string& commandLine, ChildProcess& child) const = 0;
-    // Waits without a time limit for the child to end and gives its exit code. Returns 0, or the error
-    // code of a failed wait (then `exitCode` is not set).
-    virtual ErrorCode WaitForChildProcess(const ChildProcess& child, std::uint32_t& exitCode) const = 0;
+    // Waits without a time limit for the child to end and gives how it ended. Returns 0, or the error
+    // code of a failed wait (then `end` is not set).
+    virtual ErrorCode WaitForChildProcess(const ChildProcess& child, ProcessEnd& end) const = 0;
     // Gives back what is held for the child; also after a failed start or wait.
     virtual void CloseChildProcess(ChildProcess& child) const = 0;
+};
+
+// The local date and time of day, to the millisecond, as the system clock shows them now.
+struct LocalTime {
+    std::uint16_t year = 0;
+    std::uint16_t month = 0;
+    std::uint16_t day = 0;
+    std::uint16_t hour = 0;
+    std::uint16_t minute = 0;
+    std::uint16_t second = 0;
+    std::uint16_t millisecond = 0;
+};
+
+// The clock, as the date placeholders read it.
+class ClockService {
+public:
+    virtual ~ClockService() = default;
+    virtual LocalTime LocalTimeNow() const = 0;
+};
+
+// The numbers of the locale items a LocaleService is asked for (the Windows LOCALE_* constants).
+namespace LocaleItem {
+inline constexpr std::uint32_t DateSeparator = 29;
+inline constexpr std::uint32_t TimeSeparator = 30;
+inline constexpr std::uint32_t ShortDate = 31;
+inline constexpr std::uint32_t LongDate = 32;
+inline constexpr std::uint32_t TimeFormat = 35;      // 0 = 12-hour clock
+inline constexpr std::uint32_t HourLeadingZero = 37; // not 0 = "hh"
+inline constexpr std::uint32_t AmMarker = 40;
+inline constexpr std::uint32_t PmMarker = 41;
+inline constexpr std::uint32_t DayName1 = 42;        // Monday; 43 to 48 follow, 48 is Sunday
+inline constexpr std::uint32_t ShortDayName1 = 49;   // Monday; 50 to 55 follow
+inline constexpr std::uint32_t MonthName1 = 56;      // January; 57 to 67 follow
+inline constexpr std::uint32_t ShortMonthName1 = 68; // January; 69 to 79 follow
+inline constexpr std::uint32_t AnsiCodePage = 4100;
+inline constexpr std::uint32_t TimeMarkerPosition = 4101; // not 0 = marker before the time
+inline constexpr std::uint32_t CalendarType = 4105;
+} // namespace LocaleItem
+
+// The date and time formats of a locale that describes them as strftime formats (POSIX's D_FMT, T_FMT
+// and T_FMT_AMPM); the date settings translate them into the items they stand for.
+struct StrftimeFormats {
+    std::string date;
+    std::string time;
+    std::string twelveHourTime;
+};
+
+// The user's regional settings as the date settings ask for them. Items carry the numbers of
+// LocaleItem. An item the locale cannot give is std::nullopt; one it gives as empty is "".
+class LocaleService {
+public:
+    virtual ~LocaleService() = default;
+    // The locale the thread works in; 0 when there is none.
+    virtual std::uint32_t ThreadLocale() const = 0;
+    // The whole text of an item.
+    virtual std::optional<std::string> LocaleInfo(std::uint32_t locale, std::uint32_t item) const = 0;
+    // The locale's strftime formats, where it has them; the items they stand for (the separators, the
+    // short date and the three hour items) are then read from them rather than from LocaleInfo.
+    virtual std::optional<StrftimeFormats> TimeFormats() const { return std::nullopt; }
+    // The system's ANSI code page.
+    virtual std::uint32_t AnsiCodePage() const = 0;
+    // The lead-byte ranges (first, last) of a code page; none for a single-byte one.
+    virtual std::vector<std::pair<std::uint8_t, std::uint8_t>>
+    LeadByteRanges(std::uint32_t codePage) const = 0;
+    // A date written with `picture` ("gg", "yy", "yyyy") in the alternate calendar of the thread's locale.
+    virtual std::optional<std::string> AlternateCalendarDate(std::uint16_t year, std::uint16_t month,
+                                                             std::uint16_t day,
+                                                             const std::string& picture) const = 0;
 };
 
 // The services of one run, as main hands them down.
@@ -161,6 +240,8 @@ struct Services {
     const EnvironmentService& environment;
     const ConsoleService& console;
     const ProcessService& process;
+    const ClockService& clock;
+    const LocaleService& locale;
 };
 
 // The services of the running process, the platform's own. Each object holds nothing of a run, so one
@@ -169,6 +250,8 @@ const FileService& RealFiles();
 const EnvironmentService& RealEnvironment();
 const ConsoleService& RealConsole();
 const ProcessService& RealProcesses();
+const ClockService& RealClock();
+const LocaleService& RealLocale();
 Services RealServices();
 
 } // namespace Os

@@ -1,6 +1,6 @@
 #include "util/Console.h"
 
-#include "os/OsServices.h"
+#include "os/Platform.h"
 #include "util/Exceptions.h"
 #include "util/TextRoutines.h"
 

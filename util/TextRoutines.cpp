@@ -1,6 +1,6 @@
 #include "util/TextRoutines.h"
 
-#include "os/OsServices.h"
+#include "os/Platform.h"
 
 namespace {
 bool IsBlankByte(char c) {

@@ -66,7 +66,7 @@ public:
         return 0;
     }
 
-    ErrorCode WaitForChildProcess(const ChildProcess& child, std::uint32_t& exitCode) const override {
+    ErrorCode WaitForChildProcess(const ChildProcess& child, ProcessEnd& end) const override {
         const auto pid = static_cast<pid_t>(child.process);
         // The child is left unreaped until signals no longer go to it, so its number cannot have passed
         // to another process in between.
@@ -78,14 +78,15 @@ public:
                 return code;
             }
         }
-        if (ended.si_code == CLD_KILLED || ended.si_code == CLD_DUMPED)
-            PosixSignals::ChildEndedBy(ended.si_status);
+        const int endingSignal = ended.si_code == CLD_KILLED || ended.si_code == CLD_DUMPED
+                                     ? PosixSignals::SignalToEndBy(ended.si_status)
+                                     : 0;
         PosixSignals::EndChildWait();
         int status = 0;
         while (waitpid(pid, &status, 0) < 0)
             if (errno != EINTR)
                 return static_cast<ErrorCode>(errno);
-        exitCode = ExitCodeOf(status);
+        end = ProcessEnd{ExitCodeOf(status), endingSignal};
         return 0;
     }
 

@@ -1,11 +1,18 @@
 // The local clock on POSIX: the real-time clock in the local time zone, milliseconds from nanoseconds.
-#include "os/OsServices.h"
+#include "os/Services.h"
 
 #include <ctime>
 
 namespace Os {
 
-LocalTime ReadLocalTime() {
+namespace {
+
+class RealClockService final : public ClockService {
+public:
+    LocalTime LocalTimeNow() const override;
+};
+
+LocalTime RealClockService::LocalTimeNow() const {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
     tm local{};
@@ -20,6 +27,13 @@ LocalTime ReadLocalTime() {
     time.second = static_cast<std::uint16_t>(local.tm_sec > 59 ? 59 : local.tm_sec);
     time.millisecond = static_cast<std::uint16_t>(now.tv_nsec / 1000000);
     return time;
+}
+
+} // namespace
+
+const ClockService& RealClock() {
+    static const RealClockService clock;
+    return clock;
 }
 
 } // namespace Os

@@ -1,5 +1,5 @@
 // The system's messages for error codes on POSIX: strerror's text.
-#include "os/OsServices.h"
+#include "os/Platform.h"
 
 #include <cstring>
 

@@ -3,7 +3,7 @@
 // POSIX; each call here says what a system without it gets.
 #pragma once
 
-#include "os/OsServices.h"
+#include "os/Platform.h"
 #include "os/posix/UniqueFd.h"
 
 #include <string>

@@ -1,6 +1,6 @@
 // Files on POSIX: existence and kind, reading in pieces and absolute names (output files are in
 // OutputFilePosix.cpp).
-#include "os/posix/FilesPosix.h"
+#include "os/PlatformFiles.h"
 #include "os/posix/UniqueFd.h"
 
 #include <cerrno>

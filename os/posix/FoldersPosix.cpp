@@ -1,6 +1,6 @@
 // Folders on POSIX, as a template folder is filled into an output folder: the walk through the
 // template folder, the folders made for the outputs, and where a name leads once its links are followed.
-#include "os/posix/FilesPosix.h"
+#include "os/PlatformFiles.h"
 #include "os/posix/OutputPlacePosix.h"
 #include "os/posix/SignalsPosix.h"
 #include "os/posix/SyncPosix.h"

@@ -1,6 +1,6 @@
 // Key comparison on POSIX: characters decoded by the user's LC_CTYPE locale and compared by towlower;
 // bytes that do not decode compare as bytes.
-#include "os/OsServices.h"
+#include "os/Platform.h"
 
 #include <cwchar>
 #include <cwctype>

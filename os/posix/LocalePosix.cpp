@@ -1,7 +1,7 @@
 // The user's locale on POSIX: names, markers and the strftime date and time formats from nl_langinfo
 // of the locale set at start-up. The C and POSIX locales answer nothing, so the built-in settings hold
 // there.
-#include "os/OsServices.h"
+#include "os/Services.h"
 
 #include <clocale>
 #include <cstring>
@@ -57,7 +57,7 @@ std::optional<std::string> NameItem(std::uint32_t item) {
     return std::nullopt;
 }
 
-class PosixLocale final : public Os::LocaleSource {
+class PosixLocale final : public Os::LocaleService {
 public:
     std::uint32_t ThreadLocale() const override {
         if (IsPlainCLocale())
@@ -119,7 +119,7 @@ public:
 
 namespace Os {
 
-const LocaleSource& UserLocale() {
+const LocaleService& RealLocale() {
     static const PosixLocale locale;
     return locale;
 }

@@ -1,5 +1,5 @@
 // Memory hints on POSIX.
-#include "os/OsServices.h"
+#include "os/Platform.h"
 
 #include <cstdint>
 #include <sys/mman.h>

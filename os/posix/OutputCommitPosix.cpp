@@ -1,5 +1,5 @@
 // Putting an output file in place on POSIX, by the way it was opened for (OutputFilePosix.cpp).
-#include "os/posix/FilesPosix.h"
+#include "os/PlatformFiles.h"
 #include "os/posix/OutputFilePosix.h"
 #include "os/posix/SyncPosix.h"
 

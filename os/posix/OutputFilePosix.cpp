@@ -5,8 +5,8 @@
 // removed again.
 #include "os/posix/OutputFilePosix.h"
 
+#include "os/PlatformFiles.h"
 #include "os/posix/FileCallsLinux.h"
-#include "os/posix/FilesPosix.h"
 #include "os/posix/OutputPlacePosix.h"
 #include "os/posix/WriteAllPosix.h"
 

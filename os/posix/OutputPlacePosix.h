@@ -2,7 +2,7 @@
 // sticky, world-writable folders applied by Fillvar itself.
 #pragma once
 
-#include "os/OsServices.h"
+#include "os/Platform.h"
 #include "os/posix/UniqueFd.h"
 
 #include <string>

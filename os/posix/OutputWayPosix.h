@@ -2,7 +2,7 @@
 // written. A pure function, so that every case can be read from a table.
 #pragma once
 
-#include "os/OsServices.h"
+#include "os/Platform.h"
 
 // What is known of the target once its name has been followed (OutputPlacePosix.h).
 struct TargetFacts {

@@ -1,7 +1,7 @@
 // The room an in-place write needs on POSIX, made sure of before the first byte of the target changes.
 #pragma once
 
-#include "os/OsServices.h"
+#include "os/Platform.h"
 
 #include <sys/stat.h>
 #include <sys/types.h>

@@ -19,9 +19,8 @@ struct SignalState {
     pid_t child = 0;                                // the child of -C once it runs
     bool waiting = false;                           // the dispositions of a child's wait are in place
     volatile sig_atomic_t passedOn[NSIG]{};         // the signals passed on to the child
-    int endBy = 0;                     // the signal that ends the process at its exit; 0 for none
-    struct sigaction previous[NSIG];   // the dispositions the temporary files' handlers replaced
-    struct sigaction beforeWait[NSIG]; // the dispositions the child's wait replaced
+    struct sigaction previous[NSIG];                // the dispositions the temporary files' handlers replaced
+    struct sigaction beforeWait[NSIG];              // the dispositions the child's wait replaced
 };
 SignalState State;
 
@@ -53,29 +52,16 @@ struct sigaction Disposition(void (*handler)(int)) {
     return action;
 }
 
-// Ends the process by `signal` as if Fillvar had never caught it. Returns only if the signal does not
-// end the process.
-void EndBy(int signal) {
-    struct sigaction defaults {};
-    defaults.sa_handler = SIG_DFL;
-    sigaction(signal, &defaults, nullptr);
-    sigset_t only;
-    sigemptyset(&only);
-    sigaddset(&only, signal);
-    sigprocmask(SIG_UNBLOCK, &only, nullptr);
-    raise(signal);
-}
-
 extern "C" void RemoveTemporaryAndEnd(int signal) {
     for (const PosixSignals::Removable* file = State.temporaries; file != nullptr; file = file->next)
         unlinkat(file->folder, file->name, file->isFolder ? AT_REMOVEDIR : 0);
-    EndBy(signal);
+    PosixSignals::EndBy(signal);
 }
 
 extern "C" void PassToChild(int signal) {
     const int savedErrno = errno;
     if (State.child <= 0) {
-        EndBy(signal); // no child yet: the signal ends Fillvar as usual
+        PosixSignals::EndBy(signal); // no child yet: the signal ends Fillvar as usual
         return;
     }
     State.passedOn[signal] = 1;
@@ -90,6 +76,17 @@ bool IsIgnored(const struct sigaction& action) {
 } // namespace
 
 namespace PosixSignals {
+
+void EndBy(int signal) {
+    struct sigaction defaults {};
+    defaults.sa_handler = SIG_DFL;
+    sigaction(signal, &defaults, nullptr);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    raise(signal);
+}
 
 void SetStartDispositions() {
     std::signal(SIGPIPE, SIG_IGN);
@@ -160,7 +157,6 @@ void BeginChildWait(sigset_t& defaults) {
         }
     });
     State.waiting = true;
-    State.endBy = 0;
     // Fillvar ignores these to report failed writes; the child gets them at their defaults.
     sigaddset(&defaults, SIGPIPE);
     sigaddset(&defaults, SIGXFSZ);
@@ -171,15 +167,14 @@ void ChildStarted(pid_t child) {
     State.child = child;
 }
 
-void ChildEndedBy(int signal) {
+int SignalToEndBy(int signal) {
     HeldSignals held;
     if (!State.waiting || signal <= 0 || signal >= NSIG || sigismember(&EndingSet(), signal) != 1 ||
         IsIgnored(State.beforeWait[signal]))
-        return;
+        return 0;
     // SIGINT and SIGQUIT come from the terminal to the whole process group, so Fillvar was told to
     // stop as well; the others ended the child because Fillvar passed them on.
-    if (signal == SIGINT || signal == SIGQUIT || State.passedOn[signal] != 0)
-        State.endBy = signal;
+    return signal == SIGINT || signal == SIGQUIT || State.passedOn[signal] != 0 ? signal : 0;
 }
 
 void EndChildWait() {
@@ -189,11 +184,6 @@ void EndChildWait() {
     ForEachEndingSignal([](int signal) { sigaction(signal, &State.beforeWait[signal], nullptr); });
     State.child = 0;
     State.waiting = false;
-}
-
-void EndLikeTheChild() {
-    if (State.endBy != 0)
-        EndBy(State.endBy);
 }
 
 } // namespace PosixSignals

@@ -1,5 +1,7 @@
 // Signals on POSIX: what a run does when it is told to stop. A handler can reach only process-wide
-// state, so the temporary output files and the child of -C are the one thing kept there.
+// state, so what the handlers need (the temporary output files and the child of -C, with the
+// dispositions they replaced) is the one record Fillvar keeps in a global; everything else travels as
+// values.
 //
 // The ending signals are those by which a user, a terminal, a timer or a resource limit stops a process
 // (SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGPOLL,
@@ -55,13 +57,15 @@ private:
 void BeginChildWait(sigset_t& defaults);
 // The started child, to which the signals go from now on.
 void ChildStarted(pid_t child);
-// The child was ended by `signal`. When that was SIGINT or SIGQUIT, or a signal passed on to it, the
-// process is to end by the same signal at its exit, as a shell expects of the programs it waits for.
-void ChildEndedBy(int signal);
+// The child was ended by `signal`: gives the signal Fillvar is to end by at its exit, as a shell expects
+// of the programs it waits for: the same when it was SIGINT or SIGQUIT or a signal passed on to it,
+// else 0.
+int SignalToEndBy(int signal);
 // The wait is over: the signals get back what they had. Safe to call when no wait began.
 void EndChildWait();
 
-// At the exit of the process: ends it by the signal that ChildEndedBy chose; returns if there is none.
-void EndLikeTheChild();
+// Ends the process by `signal` as if Fillvar had never caught it. Returns only if the signal does not
+// end the process.
+void EndBy(int signal);
 
 } // namespace PosixSignals

@@ -3,7 +3,7 @@
 // end of the process can leave it behind. A place that runs out of room hands on to the next.
 #pragma once
 
-#include "os/OsServices.h"
+#include "os/Platform.h"
 #include "os/posix/UniqueFd.h"
 
 #include <string>

@@ -2,7 +2,7 @@
 // new, never a new name without its data.
 #pragma once
 
-#include "os/OsServices.h"
+#include "os/Platform.h"
 
 // Writes the file's data to the disk, with what reading it back needs (its size), or with all of its
 // metadata (owner, mode, ...) when `allMetadata`. 0, or the error; 0 also where the file system

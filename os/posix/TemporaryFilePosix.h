@@ -3,7 +3,7 @@
 // leave it behind.
 #pragma once
 
-#include "os/OsServices.h"
+#include "os/Platform.h"
 #include "os/posix/SignalsPosix.h"
 #include "os/posix/UniqueFd.h"
 

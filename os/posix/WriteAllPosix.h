@@ -1,7 +1,7 @@
 // Writing every byte on POSIX: a write that stores fewer bytes, or that a signal interrupts, goes on.
 #pragma once
 
-#include "os/OsServices.h"
+#include "os/Platform.h"
 
 #include <string_view>
 #include <sys/types.h>

@@ -32,14 +32,14 @@ public:
         return 0;
     }
 
-    ErrorCode WaitForChildProcess(const ChildProcess& child, std::uint32_t& exitCode) const override {
+    ErrorCode WaitForChildProcess(const ChildProcess& child, ProcessEnd& end) const override {
         DWORD code = 0;
         if (WaitForSingleObject(AsHandle(child.process), INFINITE) == WAIT_FAILED ||
             !GetExitCodeProcess(AsHandle(child.process), &code)) {
             const DWORD error = GetLastError();
             return error != 0 ? error : ERROR_GEN_FAILURE; // a failure must never read as an exit code
         }
-        exitCode = code;
+        end = ProcessEnd{code, 0};
         return 0;
     }
 

@@ -1,11 +1,18 @@
 // The local clock on Windows: GetLocalTime, to the millisecond.
-#include "os/OsServices.h"
+#include "os/Services.h"
 
 #include <windows.h>
 
 namespace Os {
 
-LocalTime ReadLocalTime() {
+namespace {
+
+class RealClockService final : public ClockService {
+public:
+    LocalTime LocalTimeNow() const override;
+};
+
+LocalTime RealClockService::LocalTimeNow() const {
     SYSTEMTIME now{};
     GetLocalTime(&now);
     LocalTime time;
@@ -17,6 +24,13 @@ LocalTime ReadLocalTime() {
     time.second = now.wSecond;
     time.millisecond = now.wMilliseconds;
     return time;
+}
+
+} // namespace
+
+const ClockService& RealClock() {
+    static const RealClockService clock;
+    return clock;
 }
 
 } // namespace Os

@@ -1,7 +1,7 @@
 // The system's messages for error codes on Windows: FormatMessageA's text, its own line break included.
 // A message with inserts ("%1 is not a valid Win32 application") keeps them as written instead of
 // failing for want of arguments.
-#include "os/OsServices.h"
+#include "os/Platform.h"
 
 #include <windows.h>
 

@@ -1,6 +1,6 @@
 // Files on Windows: existence and kind, reading in pieces and absolute names (output files are in
 // OutputFileWin32.cpp).
-#include "os/win32/FilesWin32.h"
+#include "os/PlatformFiles.h"
 
 #include <windows.h>
 

@@ -1,6 +1,6 @@
 // Folders on Windows, as a template folder is filled into an output folder: the walk through the
 // template folder, the folders made for the outputs, and where a name leads.
-#include "os/win32/FilesWin32.h"
+#include "os/PlatformFiles.h"
 #include "os/win32/StopsWin32.h"
 
 #include <windows.h>

@@ -1,5 +1,5 @@
 // Key comparison on Windows: the user's locale through CompareStringA, and its sort key as the index form.
-#include "os/OsServices.h"
+#include "os/Platform.h"
 
 #include <climits>
 #include <windows.h>

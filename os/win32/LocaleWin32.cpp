@@ -1,11 +1,11 @@
 // The user's regional settings on Windows: the thread's locale asked item by item.
-#include "os/OsServices.h"
+#include "os/Services.h"
 
 #include <windows.h>
 
 namespace {
 
-class Win32Locale final : public Os::LocaleSource {
+class Win32Locale final : public Os::LocaleService {
 public:
     std::uint32_t ThreadLocale() const override { return GetThreadLocale(); }
 
@@ -55,7 +55,7 @@ public:
 
 namespace Os {
 
-const LocaleSource& UserLocale() {
+const LocaleService& RealLocale() {
     static const Win32Locale locale;
     return locale;
 }

@@ -1,5 +1,5 @@
 // Memory hints on Windows: none are given, memory is provided as it is first written.
-#include "os/OsServices.h"
+#include "os/Platform.h"
 
 namespace Os {
 

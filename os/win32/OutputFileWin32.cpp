@@ -6,7 +6,7 @@
 // template is still open. Targets that are not disk files (devices such as CON or NUL) are written directly.
 // A disk file is flushed to the disk before it is put in place or let go of, and its move written
 // through, so a crash of the machine leaves the old file or the new one.
-#include "os/win32/FilesWin32.h"
+#include "os/PlatformFiles.h"
 #include "os/win32/OutputWayWin32.h"
 #include "os/win32/StopsWin32.h"
 #include "os/win32/WriteAllWin32.h"

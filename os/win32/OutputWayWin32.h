@@ -2,7 +2,7 @@
 // is written. A pure function, so that every case can be read from a table.
 #pragma once
 
-#include "os/OsServices.h"
+#include "os/Platform.h"
 
 // What is known of the target at its name.
 struct TargetFacts {

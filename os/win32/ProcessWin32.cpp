@@ -1,6 +1,6 @@
 // The process on Windows: the raw command line split by Fillvar's own rules, and the exit.
 #include "os/CommandLine.h"
-#include "os/OsServices.h"
+#include "os/Process.h"
 
 #include <cstdio>
 #include <fcntl.h>
@@ -25,29 +25,22 @@ std::string ExecutablePath() {
 
 namespace Os {
 
-void PrepareProcess(int, char**) {
+ProcessStart PrepareProcess(int, char**) {
     // Binary mode, so anything written through the C streams keeps its CR LF as it is.
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
+    // The C runtime's argv follows other rules than Fillvar's, so the raw line is split here.
+    const char* commandLine = GetCommandLineA();
+    ProcessStart start{{ExecutablePath()}, true};
+    const int count = ::ArgumentCount(commandLine, IsLeadByte);
+    for (int index = 1; index <= count; ++index)
+        start.arguments.push_back(::ArgumentText(commandLine, index, IsLeadByte));
+    return start;
 }
 
-int ArgumentCount() {
-    return ::ArgumentCount(GetCommandLineA(), IsLeadByte);
-}
-
-std::string ArgumentText(int index) {
-    if (index <= 0)
-        return ExecutablePath();
-    return ::ArgumentText(GetCommandLineA(), index, IsLeadByte);
-}
-
-bool HelpBySlashQuestion() {
-    return true;
-}
-
-void ExitProcess(std::uint32_t code) {
+void ExitProcess(const ProcessEnd& end) {
     std::fflush(nullptr);
-    ::ExitProcess(code);
+    ::ExitProcess(end.exitCode); // Windows has no signals to end by
 }
 
 bool IsClosedPipe(ErrorCode code) {
@@ -57,7 +50,7 @@ bool IsClosedPipe(ErrorCode code) {
 
 void ExitForClosedPipe() {
     constexpr std::uint32_t GenerationError = 65534; // the output did not reach its reader
-    ExitProcess(GenerationError);
+    ExitProcess(ProcessEnd{GenerationError, 0});
 }
 
 } // namespace Os

@@ -2,7 +2,7 @@
 // (OutputFileWin32.cpp). Only this platform's own files include it.
 #pragma once
 
-#include "os/OsServices.h"
+#include "os/Platform.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 // Writing every byte on Windows: WriteFile takes at most a DWORD's worth in one call and may store fewer.
 #pragma once
 
-#include "os/OsServices.h"
+#include "os/Platform.h"
 
 #include <string_view>
 #include <windows.h>

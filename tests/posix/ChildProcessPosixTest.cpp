@@ -1,6 +1,6 @@
 // The child-process service on POSIX: a wait that cannot be made is reported, never turned into an
 // exit code.
-#include "os/OsServices.h"
+#include "os/Platform.h"
 #include "os/Services.h"
 
 #include <cerrno>
@@ -21,11 +21,10 @@ std::pair<Os::ErrorCode, std::uint32_t> RunChild(const std::string& command) {
     Os::ChildProcess child;
     const Os::ErrorCode started = Os::RealProcesses().StartChildProcess(command, child);
     EXPECT_EQ(started, 0u) << command;
-    std::uint32_t exitCode = 12345;
-    const Os::ErrorCode waited =
-        started == 0 ? Os::RealProcesses().WaitForChildProcess(child, exitCode) : started;
+    Os::ProcessEnd end{12345, 0};
+    const Os::ErrorCode waited = started == 0 ? Os::RealProcesses().WaitForChildProcess(child, end) : started;
     Os::RealProcesses().CloseChildProcess(child);
-    return {waited, exitCode};
+    return {waited, end.exitCode};
 }
 } // namespace
 

@@ -33,7 +33,7 @@ class RawCommandLine(FillvarCase):
         return completed.stdout, completed.stderr, code
 
     def test_arguments_are_split_from_the_raw_line(self):
-        # The probe shows ArgumentCount, then ArgumentText(0) to ArgumentText(count + 1). Argument 0 is the
+        # The probe shows the count, then argument 0 to the last and the empty text past the end. Argument 0 is the
         # module's path, whatever the line's first word says; past the end comes the empty text.
         for line, arguments in SPLIT_CASES:
             with self.subTest(line=line):

@@ -5,10 +5,12 @@
 #include "app/Driver.h"
 #include "app/UGlobals.h"
 #include "dates/LocaleSettings.h"
-#include "os/OsServices.h"
+#include "os/Platform.h"
+#include "util/Exceptions.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -21,7 +23,9 @@ protected:
         std::vector<std::string> arguments = options;
         arguments.push_back("-Dd=d.txt");
         arguments.push_back("-Cprog ${d.name}");
-        return RunToExitCode(arguments, fake.Services(), dateSettings);
+        Os::ProcessEnd end;
+        RunToEnd(arguments, fake.Services(), dateSettings, end);
+        return end.exitCode;
     }
     // Every child started was given back, and none was waited for without a start.
     void ExpectChildrenClosed() {
@@ -34,7 +38,7 @@ protected:
 };
 
 TEST_F(CommandRun, TheChildsExitCodeIsPassedOnWhole) {
-    fake.processes.exitCode = 70000;
+    fake.processes.end.exitCode = 70000;
     EXPECT_EQ(Run(), 70000u);
     EXPECT_EQ(fake.processes.started, std::vector<std::string>{"prog world"});
     EXPECT_EQ(fake.processes.waits, 1u);
@@ -45,6 +49,32 @@ TEST_F(CommandRun, TheChildsExitCodeIsPassedOnWhole) {
     ASSERT_GE(out.size(), tail.size());
     EXPECT_EQ(out.substr(out.size() - tail.size()), tail);
     EXPECT_EQ(fake.console.err.bytes, "");
+    ExpectChildrenClosed();
+}
+
+// A child ended by a signal Fillvar is to end by in turn: the run ends with that signal, also when
+// writing the line after the wait fails (then the failure escapes, with the signal already set).
+TEST_F(CommandRun, TheSignalThatEndedTheChildEndsTheRun) {
+    constexpr int Interrupt = 2;
+    fake.processes.end = Os::ProcessEnd{130, Interrupt};
+    std::vector<std::string> arguments = {"-Dd=d.txt", "-Cprog ${d.name}"};
+    Os::ProcessEnd end;
+    RunToEnd(arguments, fake.Services(), dateSettings, end);
+    EXPECT_EQ(end.exitCode, 130u);
+    EXPECT_EQ(end.endingSignal, Interrupt);
+
+    // One write for each line; the exit line is the last.
+    const std::string& lines = fake.console.out.bytes;
+    const auto writesBeforeTheExitLine =
+        static_cast<std::size_t>(std::count(lines.begin(), lines.end(), '\n') - 1);
+    fake = FakeServices{};
+    SetUp();
+    fake.processes.end = Os::ProcessEnd{130, Interrupt};
+    fake.console.out.failure = 28;
+    fake.console.out.writesBeforeFailure = writesBeforeTheExitLine;
+    end = Os::ProcessEnd{};
+    EXPECT_THROW(RunToEnd(arguments, fake.Services(), dateSettings, end), EInOutError);
+    EXPECT_EQ(end.endingSignal, Interrupt);
     ExpectChildrenClosed();
 }
 

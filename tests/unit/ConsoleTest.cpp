@@ -1,7 +1,7 @@
 #include "util/Console.h"
 #include "FakeServices.h"
 #include "app/UGlobals.h"
-#include "os/OsServices.h"
+#include "os/Platform.h"
 #include "util/Exceptions.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 #include "dates/Calendar.h"
 #include "dates/IsoCodes.h"
 
-#include "FakeLocaleSource.h"
+#include "FakeServices.h"
 
 #include <gtest/gtest.h>
 
@@ -20,11 +20,11 @@ DateTimeValue At(std::uint16_t y, std::uint16_t mo, std::uint16_t d, std::uint16
 const DateTimeValue A = At(2024, 3, 5, 14, 7, 9, 45); // a Tuesday; ISO 2024-W10-2, day 65
 const DateTimeValue B = At(2021, 1, 3, 9, 5, 0, 0);   // a Sunday; ISO 2020-W53-7, day 3
 
-const FakeLocaleSource Silent;
+const FakeLocale Silent;
 const TDateLocaleSettings Defaults;
 
 std::string Format(std::string_view format, DateTimeValue value,
-                   const TDateLocaleSettings& settings = Defaults, const Os::LocaleSource& source = Silent) {
+                   const TDateLocaleSettings& settings = Defaults, const Os::LocaleService& source = Silent) {
     return FormatDateText(format, value, DateFormatLocale{settings, source});
 }
 
@@ -239,7 +239,7 @@ TEST(DateFormat, PatternsNestOneLevelDeep) {
 }
 
 TEST(DateFormat, LeadBytesAndEraCodes) {
-    FakeLocaleSource japanese;
+    FakeLocale japanese;
     japanese.alternateDates["gg"] = "\x95\xbd\x90\xac";
     japanese.alternateDates["yy"] = "06";
     japanese.alternateDates["yyyy"] = "0006";

@@ -1,4 +1,5 @@
 #include "dates/DatePass.h"
+#include "FakeServices.h"
 #include "dates/LocaleSettings.h"
 #include "util/Exceptions.h"
 
@@ -10,14 +11,14 @@
 namespace {
 
 // The clock of the worked examples: 2008-03-14 09:05:07.042.
-const DateClock FixedClock = [] { return Os::LocalTime{2008, 3, 14, 9, 5, 7, 42}; };
+const FakeClock FixedClock(Os::LocalTime{2008, 3, 14, 9, 5, 7, 42});
 
 const TDateLocaleSettings UsEnglish;
 
-std::string Expand(std::string_view text, const DateClock& clock = FixedClock,
+std::string Expand(std::string_view text, const Os::ClockService& clock = FixedClock,
                    const TDateLocaleSettings& settings = UsEnglish) {
     std::string out = "kept|";
-    ExpandDatePlaceholders(text, out, TDateContext{clock, DateFormatLocale{settings, Os::UserLocale()}});
+    ExpandDatePlaceholders(text, out, TDateContext{clock, DateFormatLocale{settings, Os::RealLocale()}});
     EXPECT_EQ(out.substr(0, 5), "kept|") << "the pass appends";
     return out.substr(5);
 }
@@ -111,27 +112,23 @@ TEST(DatePass, FindsExactlyThePatternsMatchesAndGroups) {
 }
 
 TEST(DatePass, EachPlaceholderReadsTheClock) {
-    int reads = 0;
-    const DateClock ticking = [&reads] {
-        ++reads;
-        return Os::LocalTime{2008, 3, 14, 9, 5, 7, static_cast<std::uint16_t>(reads)};
-    };
+    const FakeClock ticking(Os::LocalTime{2008, 3, 14, 9, 5, 7, 0}, true);
     EXPECT_EQ(Expand("${dt:zzz} ${dt:zzz} ${dt+5:zzz}", ticking), "001 002 003");
     EXPECT_EQ(Expand("${dt+x:zzz} no date", ticking), "${dt+x:zzz} no date");
     EXPECT_EQ(Expand("${dt+99999999999:zzz}", ticking),
               "Numeric format error: \"+99999999999\" is not a number");
-    EXPECT_EQ(reads, 3);
+    EXPECT_EQ(ticking.reads, 3);
 }
 
 // A clock the calendar cannot encode turns the placeholder into the error text with its own offset.
 TEST(DatePass, AClockOutsideTheCalendarGivesTheErrorText) {
-    const DateClock broken = [] { return Os::LocalTime{2008, 2, 30, 9, 5, 7, 42}; };
+    const FakeClock broken(Os::LocalTime{2008, 2, 30, 9, 5, 7, 42});
     EXPECT_EQ(Expand("${dt:yyyy} ${dt-3:yyyy}", broken),
               "Numeric format error: \"\" is not a number Numeric format error: \"-3\" is not a number");
 }
 
 TEST(DatePass, ShiftsKeepTheTimeOfDayBeforeValueZero) {
-    const DateClock evening = [] { return Os::LocalTime{2023, 3, 15, 18, 0, 0, 0}; };
+    const FakeClock evening(Os::LocalTime{2023, 3, 15, 18, 0, 0, 0});
     EXPECT_EQ(Expand("${dt-45002:yyyy-mm-dd hh:nn}|${dt-45000:yyyy-mm-dd hh:nn}", evening),
               "1899-12-28 18:00|1899-12-30 18:00");
     EXPECT_EQ(Expand("${dt-738593:yyyy-mm-dd hh:nn e iiii-ww fff}", evening), "0001-01-01 18:00 1 1-01 001");

@@ -5,7 +5,6 @@
 
 #include "dates/LocaleSettings.h"
 #include "engine/UTTemplateEngine.h"
-#include "os/OsServices.h"
 #include "os/Services.h"
 #include "util/Console.h"
 
@@ -23,11 +22,10 @@ inline constexpr bool Quiet = true;
 
 class TTestEngine : private EngineSurroundings, public TTemplateEngine {
 public:
-    explicit TTestEngine(TEngineOptions options = {}, DateClock clock = SystemDateClock(),
+    explicit TTestEngine(TEngineOptions options = {}, const Os::ClockService& clock = Os::RealClock(),
                          Os::Services services = Os::RealServices(), bool quiet = false)
         : EngineSurroundings(services.console, quiet),
           TTemplateEngine(options, console,
-                          TDateContext{std::move(clock), DateFormatLocale{dateSettings, Os::UserLocale()}},
-                          services) {}
-    explicit TTestEngine(DateClock clock) : TTestEngine(TEngineOptions{}, std::move(clock)) {}
+                          TDateContext{clock, DateFormatLocale{dateSettings, Os::RealLocale()}}, services) {}
+    explicit TTestEngine(const Os::ClockService& clock) : TTestEngine(TEngineOptions{}, clock) {}
 };

@@ -1,5 +1,6 @@
-// Files, environment, console streams and child processes held in memory, with failures a test scripts,
-// so the core's failure paths can be driven without a disk or a system that fails on cue.
+// Files, environment, console streams, child processes, a clock and a locale held in memory, with
+// failures a test scripts, so the core's failure paths can be driven without a disk or a system that
+// fails on cue.
 #pragma once
 
 #include "os/Services.h"
@@ -8,8 +9,11 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 // Files by name. A read hands the content over in pieces of `pieceSize` (or of the `pieceSizes` in turn);
@@ -236,13 +240,13 @@ private:
 };
 
 // Children that are never run: a start records the command line and gives `startFailure`; a wait gives
-// `waitFailure`, or else `exitCode` as the child's. A wait on a child that was never started counts as a
+// `waitFailure`, or else `end` as the child's. A wait on a child that was never started counts as a
 // misuse.
 class FakeProcesses final : public Os::ProcessService {
 public:
     Os::ErrorCode startFailure = 0;
     Os::ErrorCode waitFailure = 0;
-    std::uint32_t exitCode = 0;
+    Os::ProcessEnd end;
 
     mutable std::vector<std::string> started; // every command line a start was asked for, in order
     mutable std::size_t waits = 0;
@@ -257,13 +261,13 @@ public:
         ++liveChildren;
         return 0;
     }
-    Os::ErrorCode WaitForChildProcess(const Os::ChildProcess& child, std::uint32_t& code) const override {
+    Os::ErrorCode WaitForChildProcess(const Os::ChildProcess& child, Os::ProcessEnd& ended) const override {
         ++waits;
         if (child.process == 0)
             ++misuses;
         if (waitFailure != 0)
             return waitFailure;
-        code = exitCode;
+        ended = end;
         return 0;
     }
     void CloseChildProcess(Os::ChildProcess& child) const override {
@@ -273,11 +277,66 @@ public:
     }
 };
 
+// A clock that shows `time` at every read, or, when it `ticks`, `time` with the number of reads so far
+// as its millisecond.
+class FakeClock final : public Os::ClockService {
+public:
+    FakeClock() = default;
+    explicit FakeClock(Os::LocalTime time, bool ticks = false) : time(time), ticks(ticks) {}
+    Os::LocalTime time;
+    bool ticks = false;
+    mutable std::uint16_t reads = 0;
+
+    Os::LocalTime LocalTimeNow() const override {
+        ++reads;
+        Os::LocalTime shown = time;
+        if (ticks)
+            shown.millisecond = reads;
+        return shown;
+    }
+};
+
+// A locale that answers exactly what a test gives it, for the date settings and formats.
+class FakeLocale final : public Os::LocaleService {
+public:
+    std::uint32_t threadLocale = 0;
+    std::map<std::uint32_t, std::string> items;
+    std::uint32_t ansiCodePage = 1252;
+    std::map<std::uint32_t, std::vector<std::pair<std::uint8_t, std::uint8_t>>> leadByteRanges;
+    std::map<std::string, std::string> alternateDates; // picture -> text
+    mutable std::vector<std::uint32_t> codePagesAsked;
+    mutable std::vector<std::tuple<int, int, int, std::string>> alternateDatesAsked;
+
+    std::uint32_t ThreadLocale() const override { return threadLocale; }
+    std::optional<std::string> LocaleInfo(std::uint32_t, std::uint32_t item) const override {
+        const auto found = items.find(item);
+        return found == items.end() ? std::nullopt : std::optional<std::string>(found->second);
+    }
+    std::uint32_t AnsiCodePage() const override { return ansiCodePage; }
+    std::vector<std::pair<std::uint8_t, std::uint8_t>> LeadByteRanges(std::uint32_t codePage) const override {
+        codePagesAsked.push_back(codePage);
+        const auto found = leadByteRanges.find(codePage);
+        return found == leadByteRanges.end() ? std::vector<std::pair<std::uint8_t, std::uint8_t>>{}
+                                             : found->second;
+    }
+    std::optional<std::string> AlternateCalendarDate(std::uint16_t year, std::uint16_t month,
+                                                     std::uint16_t day,
+                                                     const std::string& picture) const override {
+        alternateDatesAsked.emplace_back(year, month, day, picture);
+        const auto found = alternateDates.find(picture);
+        return found == alternateDates.end() ? std::nullopt : std::optional<std::string>(found->second);
+    }
+};
+
 // One of each, handed to the code under test as the real ones are.
 struct FakeServices {
     FakeFiles files;
     FakeEnvironment environment;
     FakeConsole console;
     FakeProcesses processes;
-    Os::Services Services() const { return Os::Services{files, environment, console, processes}; }
+    FakeClock clock;
+    FakeLocale locale;
+    Os::Services Services() const {
+        return Os::Services{files, environment, console, processes, clock, locale};
+    }
 };

@@ -48,7 +48,7 @@ protected:
 };
 
 TEST_F(Folder, EveryTemplateGoesInPlaceOnlyOnceAllAreFilled) {
-    TTestEngine engine{TEngineOptions{}, SystemDateClock(), fake.Services(), Quiet};
+    TTestEngine engine{TEngineOptions{}, Os::RealClock(), fake.Services(), Quiet};
     EXPECT_EQ(Generate(engine), "");
     EXPECT_EQ(fake.files.stored["out/a"], "a=v\r\n");
     EXPECT_EQ(fake.files.stored["out/sub/b"], "b\r\n");
@@ -81,7 +81,7 @@ TEST_F(Folder, AFailingTemplateAnywhereChangesNothing) {
         else
             fake.files.stored[c.file] = c.content;
         before = fake.files.stored;
-        TTestEngine engine{TEngineOptions{}, SystemDateClock(), fake.Services(), Quiet};
+        TTestEngine engine{TEngineOptions{}, Os::RealClock(), fake.Services(), Quiet};
         const std::string raised = Generate(engine);
         if (c.raised.empty())
             EXPECT_NE(raised.find("tpl/z"), std::string::npos) << raised;
@@ -98,7 +98,7 @@ TEST_F(Folder, StrictReportsTheFindingsOfEveryTemplateAndWritesNothing) {
     before = fake.files.stored;
     TEngineOptions strict;
     strict.Strict = true;
-    TTestEngine engine{strict, SystemDateClock(), fake.Services(), Quiet};
+    TTestEngine engine{strict, Os::RealClock(), fake.Services(), Quiet};
     EXPECT_EQ(Generate(engine),
               "Undefined key ${d.nope} in \"tpl/a\", line 1 (-strict: 3 placeholders not "
               "filled in 2 files)");
@@ -111,7 +111,7 @@ TEST_F(Folder, StrictReportsTheFindingsOfEveryTemplateAndWritesNothing) {
 
 TEST_F(Folder, ACommitThatFailsPartWaySaysWhichFilesAreNew) {
     fake.files.commitFailures["out/sub/b"] = {AccessDenied, false};
-    TTestEngine engine{TEngineOptions{}, SystemDateClock(), fake.Services(), Quiet};
+    TTestEngine engine{TEngineOptions{}, Os::RealClock(), fake.Services(), Quiet};
     EXPECT_EQ(Generate(engine), "Cannot create file \"/fake/out/sub/b\". " + TrimmedErrorText(AccessDenied) +
                                     "; new: \"out/a\"; as they were: \"out/sub/b\", \"out/z\"");
     EXPECT_EQ(fake.files.stored["out/a"], "a=v\r\n");
@@ -121,7 +121,7 @@ TEST_F(Folder, ACommitThatFailsPartWaySaysWhichFilesAreNew) {
 
 TEST_F(Folder, AnEmptyFolderIsRefused) {
     fake.files.stored = {{"tplx/a", "a"}, {"defs", ""}};
-    TTestEngine engine{TEngineOptions{}, SystemDateClock(), fake.Services(), Quiet};
+    TTestEngine engine{TEngineOptions{}, Os::RealClock(), fake.Services(), Quiet};
     EXPECT_EQ(Generate(engine), "Template folder tpl holds no file");
     EXPECT_EQ(fake.files.outputsCreated, 0u);
 }

@@ -1,7 +1,7 @@
 #include "dates/LocaleSettings.h"
 #include "dates/AlternateCalendar.h"
 
-#include "FakeLocaleSource.h"
+#include "FakeServices.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@ namespace {
 using namespace Os::LocaleItem;
 
 TEST(LocaleSettings, ASourceThatAnswersNothingGivesTheBuiltInSettings) {
-    const FakeLocaleSource silent;
+    const FakeLocale silent;
     const TDateLocaleSettings settings = ReadDateLocaleSettings(silent);
     EXPECT_EQ(settings.LocaleId, 1033u);
     EXPECT_EQ(settings.PrimaryLanguageId, 9);
@@ -36,7 +36,7 @@ TEST(LocaleSettings, ASourceThatAnswersNothingGivesTheBuiltInSettings) {
 }
 
 TEST(LocaleSettings, NamesComeFromTheirItemsWithSundayFirst) {
-    FakeLocaleSource source;
+    FakeLocale source;
     const std::vector<std::string> days = {"Montag",  "Dienstag", "Mittwoch", "Donnerstag",
                                            "Freitag", "Samstag",  "Sonntag"};
     for (std::uint32_t k = 0; k < 7; ++k) {
@@ -67,7 +67,7 @@ TEST(LocaleSettings, SeparatorsAndMarkers) {
     };
     for (const Case& c :
          std::vector<Case>{{".", '.'}, {". ", '/'}, {"", '\0'}, {"-", '-'}, {std::nullopt, '/'}}) {
-        FakeLocaleSource source;
+        FakeLocale source;
         if (c.answer) {
             source.items[DateSeparator] = *c.answer;
             source.items[TimeSeparator] = *c.answer;
@@ -76,7 +76,7 @@ TEST(LocaleSettings, SeparatorsAndMarkers) {
         EXPECT_EQ(settings.DateSeparatorChar, c.separator) << c.answer.value_or("(none)");
         EXPECT_EQ(settings.TimeSeparatorChar, c.separator == '/' ? ':' : c.separator);
     }
-    FakeLocaleSource source;
+    FakeLocale source;
     source.items[AmMarker] = "";
     source.items[PmMarker] = "nachm.";
     const TDateLocaleSettings settings = ReadDateLocaleSettings(source);
@@ -103,7 +103,7 @@ TEST(LocaleSettings, EveryRowOfTheTimePatternTable) {
         {"x", "2", "2", "AMPM hh:mm", "AMPM hh:mm:ss"},
     };
     for (const Row& row : rows) {
-        FakeLocaleSource source;
+        FakeLocale source;
         source.items[TimeFormat] = row.time;
         source.items[HourLeadingZero] = row.leadingZero;
         source.items[TimeMarkerPosition] = row.markerPosition;
@@ -125,7 +125,7 @@ TEST(LocaleSettings, LocaleIdentity) {
                                            {0x0411, 0x0411, 17, 1},
                                            {0x0804, 0x0804, 4, 2},
                                            {0x20000, 0x20000, 9, 1}}) {
-        FakeLocaleSource source;
+        FakeLocale source;
         source.threadLocale = c.threadLocale;
         const TDateLocaleSettings settings = ReadDateLocaleSettings(source);
         EXPECT_EQ(settings.LocaleId, c.localeId);
@@ -135,7 +135,7 @@ TEST(LocaleSettings, LocaleIdentity) {
 }
 
 TEST(LocaleSettings, LeadBytesOfTheLocaleCodePage) {
-    FakeLocaleSource japanese;
+    FakeLocale japanese;
     japanese.threadLocale = 0x0411;
     japanese.items[AnsiCodePage] = "932";
     japanese.leadByteRanges[932] = {{0x81, 0x9F}, {0xE0, 0xFC}, {0, 0}, {0x20, 0x20}};
@@ -158,7 +158,7 @@ TEST(LocaleSettings, LeadBytesOfTheLocaleCodePage) {
         EXPECT_TRUE(settings.IsLeadByte('\xFE'));
     }
 
-    FakeLocaleSource german = japanese;
+    FakeLocale german = japanese;
     german.threadLocale = 0x0407;
     german.codePagesAsked.clear();
     settings = ReadDateLocaleSettings(german);
@@ -188,7 +188,7 @@ TEST(LocaleSettings, AdaptDatePatternForEraCalendarsAndEastAsianLanguages) {
         {"2", 0x0411, "", ""},
     };
     for (const AdaptCase& c : cases) {
-        FakeLocaleSource source;
+        FakeLocale source;
         source.threadLocale = c.threadLocale;
         if (c.calendarType != nullptr)
             source.items[CalendarType] = c.calendarType;
@@ -198,7 +198,7 @@ TEST(LocaleSettings, AdaptDatePatternForEraCalendarsAndEastAsianLanguages) {
         EXPECT_EQ(AdaptDatePattern(c.pattern, source, settings), c.adapted) << c.pattern;
     }
     // Loading applies it to both date patterns.
-    FakeLocaleSource source;
+    FakeLocale source;
     source.threadLocale = 0x0411;
     source.items[CalendarType] = "3";
     source.items[ShortDate] = "gg y/M/d";
@@ -209,7 +209,7 @@ TEST(LocaleSettings, AdaptDatePatternForEraCalendarsAndEastAsianLanguages) {
 }
 
 TEST(LocaleSettings, EraTexts) {
-    FakeLocaleSource source;
+    FakeLocale source;
     TDateLocaleSettings japanese;
     japanese.PrimaryLanguageId = 17;
     japanese.LeadByteSet[0x95] = true;
@@ -234,7 +234,7 @@ TEST(LocaleSettings, EraTexts) {
     source.alternateDates["gg"] = "ABCD";
     EXPECT_EQ(EraNameText(2024, 1, 1, 1, source, taiwan), "ABCD");
 
-    const FakeLocaleSource silent;
+    const FakeLocale silent;
     EXPECT_EQ(EraNameText(2024, 1, 1, 1, silent, japanese), "");
     EXPECT_EQ(EraYearText(2024, 1, 1, 1, silent), "");
 }

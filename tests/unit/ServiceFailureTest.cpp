@@ -66,7 +66,7 @@ protected:
     }
 
     FakeServices fake;
-    TTestEngine engine{TEngineOptions{}, SystemDateClock(), fake.Services()};
+    TTestEngine engine{TEngineOptions{}, Os::RealClock(), fake.Services()};
 };
 
 TEST_F(Generation, GoesThroughTheServicesItIsGiven) {
@@ -209,7 +209,7 @@ TEST(EnvironmentService, DefinitionsComeFromTheEnvironmentGiven) {
     FakeServices fake;
     fake.environment.entries = {"A=1", "B=%A%x", "C=%A%", "=C:=hidden"};
     fake.environment.unexpandable = {"C=%A%"}; // too long to expand: the entry stays as it is
-    TTestEngine engine{TEngineOptions{}, SystemDateClock(), fake.Services()};
+    TTestEngine engine{TEngineOptions{}, Os::RealClock(), fake.Services()};
     engine.LoadEnvironment("env");
     EXPECT_EQ(engine.DefinitionCount(), 3u);
     EXPECT_EQ(engine.ExpandText("${env.a}|${env.b}|${env.c}"), "1|1x|%A%");
@@ -219,7 +219,7 @@ TEST(EnvironmentService, TheDefinitionListIsReadFromTheEnvironmentAndFilesGiven)
     FakeServices fake;
     fake.environment.entries = {"DIR=conf", "FILLVAR=-Dp=%DIR%/p.txt;-Ee"};
     fake.files.stored["conf/p.txt"] = "k=v\n";
-    TTestEngine engine{TEngineOptions{}, SystemDateClock(), fake.Services()};
+    TTestEngine engine{TEngineOptions{}, Os::RealClock(), fake.Services()};
     TOverrideItems overrides;
     LoadDefinitionList(engine, fake.environment, overrides);
     EXPECT_EQ(engine.ExpandText("${p.k}|${e.dir}"), "v|conf");
@@ -232,7 +232,7 @@ TEST(EnvironmentService, ADefinitionListTooLongToExpandIsReadAsItStands) {
     fake.environment.entries = {"DIR=conf", "FILLVAR=-Dp=%DIR%/p.txt"};
     fake.environment.unexpandable = {"-Dp=%DIR%/p.txt"};
     fake.files.stored["%DIR%/p.txt"] = "k=v\n";
-    TTestEngine engine{TEngineOptions{}, SystemDateClock(), fake.Services()};
+    TTestEngine engine{TEngineOptions{}, Os::RealClock(), fake.Services()};
     TOverrideItems overrides;
     LoadDefinitionList(engine, fake.environment, overrides);
     EXPECT_EQ(engine.ExpandText("${p.k}"), "v");
@@ -243,7 +243,7 @@ TEST(FileService, ADefinitionFileThatFailsMidReadIsNamed) {
     fake.files.stored["p.txt"] = "a=1\nb=2\n";
     fake.files.pieceSize = 4;
     fake.files.readFailures["p.txt"] = {1, AccessDenied};
-    TTestEngine engine{TEngineOptions{}, SystemDateClock(), fake.Services()};
+    TTestEngine engine{TEngineOptions{}, Os::RealClock(), fake.Services()};
     EXPECT_EQ(Raised([&] { engine.LoadDefinitionFile("p", "p.txt"); }),
               "EFOpenError: Cannot open file \"/fake/p.txt\". " + TrimmedErrorText(AccessDenied));
     EXPECT_EQ(engine.DefinitionCount(), 0u);

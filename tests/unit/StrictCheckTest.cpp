@@ -52,7 +52,8 @@ TEST(LoadedPrefixes, SuggestsThePlaceholderOneTypingMistakeAway) {
 class StrictEngine : public testing::Test {
 protected:
     std::filesystem::path folder = NewTemporaryFolder("fillvar-strict-test");
-    TTestEngine engine{[] { return Os::LocalTime{2008, 3, 14, 9, 5, 7, 0}; }};
+    const FakeClock clock{Os::LocalTime{2008, 3, 14, 9, 5, 7, 0}};
+    TTestEngine engine{clock};
 
     void SetUp() override {
         std::filesystem::create_directories(folder);

@@ -1,7 +1,7 @@
 #include "EngineForTests.h"
 #include "FakeServices.h"
 #include "TemporaryFolder.h"
-#include "os/OsServices.h"
+#include "os/Platform.h"
 #include "util/Exceptions.h"
 #include "util/TextRoutines.h"
 
@@ -26,7 +26,7 @@ TEST(TemplateEngine, ListsDefinitionsOnlyInDebugOrTestMode) {
     EXPECT_EQ(Listing(plain, "a.quiet", "1"), "");
     TTestEngine debug(TEngineOptions{.Debug = true});
     EXPECT_EQ(Listing(debug, "db.name", "orders"), "Adding db.name" + std::string(35, ' ') + " : orders\r\n");
-    TTestEngine test(TEngineOptions{.Test = true}, SystemDateClock(), Os::RealServices(),
+    TTestEngine test(TEngineOptions{.Test = true}, Os::RealClock(), Os::RealServices(),
                      Quiet); // quiet does not hide it
     const std::string key42(42, 'k');
     EXPECT_EQ(Listing(test, key42, "v"), "Adding " + key42 + " : v\r\n");
@@ -59,7 +59,7 @@ TEST(TemplateEngine, SecretValuesAreHiddenInListingsButUsedWhole) {
 TEST(TemplateEngine, SecretsAreKnownWithoutAnyListing) {
     FakeServices fake;
     fake.environment.entries = {"APP_TOKEN=t0k3n", "PWD=/srv/shop", "OTHER=other", "=C:=C:\\secret"};
-    TTestEngine engine(TEngineOptions{}, SystemDateClock(), fake.Services());
+    TTestEngine engine(TEngineOptions{}, Os::RealClock(), fake.Services());
     engine.HideSecretEnvironment();
     engine.AddDefinition("app.signing_key", "k3y-value");
     engine.AddDefinition("app.name", "k3y-value-2");
@@ -230,7 +230,7 @@ namespace {
 
 // The key pass runs first, so definitions can form, hold or shadow date placeholders.
 TEST(TemplateEngine, DatePassRunsOnTheKeyPassResultWithTheEnginesClock) {
-    const DateClock clock = [] { return Os::LocalTime{2008, 3, 14, 9, 5, 7, 500}; };
+    const FakeClock clock(Os::LocalTime{2008, 3, 14, 9, 5, 7, 500});
     TTestEngine engine(clock);
     TTestEngine noDate(TEngineOptions{.NoDate = true}, clock);
     for (TTestEngine* each : {&engine, &noDate}) {
@@ -258,7 +258,7 @@ TEST(TemplateEngine, DatePassRunsOnTheKeyPassResultWithTheEnginesClock) {
 // Every output line ends as the option says, whether it was copied as it stands, had a key or a date
 // placeholder filled, or ended the template without a line end.
 TEST(TemplateEngine, OutputLinesEndAsTheOptionSaysWhateverTheyHold) {
-    const DateClock clock = [] { return Os::LocalTime{2008, 3, 14, 9, 5, 7, 500}; };
+    const FakeClock clock(Os::LocalTime{2008, 3, 14, 9, 5, 7, 500});
     for (const bool lf : {false, true}) {
         FakeServices fake;
         fake.files.stored["in.txt"] = "x${d.k}y\r\nplain\n${dt:yyyy}\r${d.k}";

@@ -1,5 +1,5 @@
 // The Win32 child-process service: texts of messages that carry inserts.
-#include "os/OsServices.h"
+#include "os/Platform.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

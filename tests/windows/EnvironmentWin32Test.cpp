@@ -1,6 +1,6 @@
 // The environment through the Win32 calls: %NAME% expansion by the system, its 16383-character limits,
 // and values read whole however long.
-#include "os/OsServices.h"
+#include "os/Platform.h"
 #include "os/Services.h"
 
 #include <gtest/gtest.h>

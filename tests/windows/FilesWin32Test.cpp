@@ -1,6 +1,6 @@
 // Files through the Win32 calls: the error codes and texts the file messages carry, and the sharing
 // modes that keep a file from being read while another process writes it.
-#include "os/OsServices.h"
+#include "os/Platform.h"
 #include "os/Services.h"
 #include "util/TextRoutines.h"
 

@@ -1,5 +1,5 @@
 // Key comparison through CompareStringA, and the sort-key index form that must agree with it.
-#include "os/OsServices.h"
+#include "os/Platform.h"
 #include "tests/unit/EngineForTests.h"
 #include "util/Exceptions.h"
 

@@ -1,6 +1,6 @@
 // Output files through the Win32 calls: a file with other names is written in place and keeps them,
 // nothing reaches a target before the commit, and a file held open elsewhere is reported as such.
-#include "os/OsServices.h"
+#include "os/Platform.h"
 #include "os/Services.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
-// The file calls of this platform (FilesWin32.cpp, OutputFileWin32.cpp), as the file service does them:
-// each is the FileService call of its name (os/Services.h). Only this platform's own files include it.
+// The file calls of the platform (os/posix: FilesPosix.cpp and OutputFilePosix.cpp; os/win32:
+// FilesWin32.cpp and OutputFileWin32.cpp), over which FileService.cpp builds the one file service:
+// each is the FileService call of its name (os/Services.h). Private to os/: nothing above includes it.
 #pragma once
 
 #include "os/Services.h"

@@ -1,5 +1,5 @@
-// The file service of this platform: the file calls of FilesPosix.cpp and OutputFilePosix.cpp.
-#include "os/posix/FilesPosix.h"
+// The file service, the same on every platform: each call is the platform's file call of its name.
+#include "os/PlatformFiles.h"
 
 namespace Os {
 
