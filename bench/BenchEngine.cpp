@@ -50,6 +50,23 @@ BENCHMARK_CAPTURE(ExpandLineOf, OtherTools,
 BENCHMARK_CAPTURE(ExpandLineOf, Defaults,
                   std::string("shell=${SHELL:-/bin/sh} port=${env.port:-8080} v=${env.var_17:-x} tail"));
 
+// Keys defined and used in the same mixed case, as properties files often write them: each is found
+// without folding.
+void ExpandMixedCaseKeys(benchmark::State& state) {
+    static TTestEngine engine{TEngineOptions{.NoDate = true}};
+    static const bool filled = [] {
+        for (int i = 0; i < 100; ++i)
+            engine.AddDefinition("App.Setting" + std::to_string(i), "value " + std::to_string(i));
+        return true;
+    }();
+    benchmark::DoNotOptimize(filled);
+    const std::string line = "a=${App.Setting17} some filler text abcde b=${App.Setting42} tail";
+    for (auto _ : state)
+        benchmark::DoNotOptimize(engine.ExpandText(line));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * line.size()));
+}
+BENCHMARK(ExpandMixedCaseKeys);
+
 void ExpandLineWithDates(benchmark::State& state) {
     const TTemplateEngine& engine = EngineWith(100, {});
     const std::string line = Line + " ${dt-1:yyyy-mm-dd} ${dt:iiii-'W'ww-e}";

@@ -169,7 +169,8 @@ void TDefinitionStore::Reserve(std::size_t count, std::size_t bytes) {
         return;
     try {
         // Twice the bytes leaves room for folded keys; room never written takes address space, not memory.
-        // Reserved and prefaulted at once, 100,000 definitions load in half the time.
+        // Reserved and prefaulted at once, a large load neither copies what it has stored as it grows nor
+        // faults page by page (bench: "fillvar -D 100,000 definitions").
         ReserveAtLeast(Text, Text.size() + 2 * bytes);
         ReserveAtLeast(Entries, Entries.size() + count);
         // Loading many definitions is bound by the first writes to this memory, one fault a page.

@@ -6,7 +6,7 @@
 // a hash to an entry. The folded index holds every entry under its folded key (equal exactly when the
 // keys are equal without regard to case); a key written in folded form finds its entry there without
 // being folded. The exact index holds only the entries whose key is not in folded form: a mixed-case
-// placeholder then needs no folding, which took a tenth off a large template with mixed-case keys.
+// placeholder then needs no folding, which is most of a lookup's cost (bench: ExpandMixedCaseKeys).
 #pragma once
 
 #include <cstddef>
