@@ -3,16 +3,13 @@
 #include "dates/Calendar.h"
 #include "dates/DateFormat.h"
 #include "util/Exceptions.h"
+#include "util/TextRoutines.h"
 
 #include <limits>
 
 namespace {
 
 constexpr std::string_view DatePlaceholderStart = "${dt";
-
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
 
 // The format after ":" at `colon` runs to the first brace and must end at "}"; gives the position
 // of that "}".
@@ -32,7 +29,7 @@ std::optional<PlaceholderMatch> DatePlaceholderAt(std::string_view text, std::si
     std::optional<std::size_t> close = FormatEnd(text, colon);
     if (!close && afterDt < text.size() && (text[afterDt] == '+' || text[afterDt] == '-')) {
         colon = afterDt + 1;
-        while (colon < text.size() && IsDigit(text[colon]))
+        while (colon < text.size() && IsAsciiDigit(text[colon]))
             ++colon;
         if (colon > afterDt + 1)
             close = FormatEnd(text, colon);
