@@ -37,29 +37,27 @@ public:
         return *Outputs.back();
     }
 
-    // Puts every output in place, in order. When one fails, the error says which files are new and
-    // which are as they were.
+    // Puts every output in place, in order, as one step. When one fails, the error says which files
+    // are new and which are as they were.
     void CommitAll() {
         Files.ReserveOpenFiles(false);
-        std::size_t committed = 0;
+        std::vector<TGeneratedOutput*> each;
+        each.reserve(Outputs.size());
+        for (const auto& output : Outputs)
+            each.push_back(output.get());
+        std::size_t placed = 0; // new, the first ones, though the last folder may not be on the disk yet
         std::optional<std::string> failure;
         Files.WithStopsHeld([&] {
-            for (; committed < Outputs.size(); ++committed) {
-                try {
-                    Outputs[committed]->Commit();
-                } catch (const Exception& error) {
-                    failure = error.Message();
-                    if (Outputs[committed]->IsPlaced())
-                        ++committed; // new, though its folder may not be on the disk yet
-                    return;
-                }
-                Outputs[committed].reset(); // what it held open goes before the next is put in place
+            try {
+                TGeneratedOutput::CommitTogether(each, placed);
+            } catch (const Exception& error) {
+                failure = error.Message();
             }
         });
         if (!failure)
             return;
-        throw Exception(*failure + "; new: " + NameList(0, committed) +
-                        "; as they were: " + NameList(committed, Outputs.size()));
+        throw Exception(*failure + "; new: " + NameList(0, placed) +
+                        "; as they were: " + NameList(placed, Outputs.size()));
     }
 
 private:

@@ -30,8 +30,27 @@ void TGeneratedOutput::Complete(std::string_view lastPiece) {
 void TGeneratedOutput::Commit() {
     const Os::OutputFailure failure = Files.CommitOutputFile(File);
     Placed = failure.code == 0 || failure.placed;
-    if (failure.code == 0)
+    if (failure.code != 0)
+        RaiseCommitFailure(failure);
+}
+
+void TGeneratedOutput::CommitTogether(const std::vector<TGeneratedOutput*>& outputs, std::size_t& placed) {
+    placed = 0;
+    if (outputs.empty())
         return;
+    std::vector<Os::OutputFile*> files;
+    files.reserve(outputs.size());
+    for (TGeneratedOutput* output : outputs)
+        files.push_back(&output->File);
+    std::size_t failedAt = 0;
+    const Os::OutputFailure failure = outputs.front()->Files.CommitOutputFiles(files, placed, failedAt);
+    for (std::size_t i = 0; i < placed; ++i)
+        outputs[i]->Placed = true;
+    if (failure.code != 0)
+        outputs[failedAt]->RaiseCommitFailure(failure);
+}
+
+void TGeneratedOutput::RaiseCommitFailure(const Os::OutputFailure& failure) const {
     if (failure.placed)
         throw EWriteError(
             FileMessage(Files, Secrets, "Cannot sync the folder of file", FileName, failure.code) +

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Opens the output (a file, or standard output for "-") when its first piece is ready and puts it in
 // place at the end. A failure to open or write it waits until the template has been read to its end,
@@ -47,6 +48,11 @@ public:
     }
     // Puts the complete output in place; raises EFCreateError or EWriteError.
     void Commit();
+    // Puts complete outputs of one file service in place as one step, the cost of the disk shared
+    // (Os::FileService::CommitOutputFiles), each letting go of what it held once it is in place.
+    // Gives how many are in place in `placed`, the first ones, also when it raises the first failure
+    // as Commit would.
+    static void CommitTogether(const std::vector<TGeneratedOutput*>& outputs, std::size_t& placed);
     // True once the new file is in place, also when syncing its folder then failed.
     bool IsPlaced() const { return Placed; }
     const std::string& Name() const { return FileName; }
@@ -59,6 +65,8 @@ private:
     void WriteNow(std::string_view bytes);
     // Raises TClosedPipe when `code` says that the reader of standard output, the output, has gone.
     void RaiseIfReaderGone(Os::ErrorCode code) const;
+    // Raises the failure of the commit as EFCreateError or EWriteError.
+    [[noreturn]] void RaiseCommitFailure(const Os::OutputFailure& failure) const;
     // Lets go of the output; what was written and not committed is removed.
     void Close();
 

@@ -29,6 +29,10 @@ public:
         return Os::WriteOutputFile(file, data);
     }
     OutputFailure CommitOutputFile(OutputFile& file) const override { return Os::CommitOutputFile(file); }
+    OutputFailure CommitOutputFiles(const std::vector<OutputFile*>& files, std::size_t& placed,
+                                    std::size_t& failedAt) const override {
+        return Os::CommitOutputFiles(files, placed, failedAt);
+    }
     void DiscardOutputFile(OutputFile& file) const override { Os::DiscardOutputFile(file); }
     void SetOutputFileAside(OutputFile& file) const override { Os::SetOutputFileAside(file); }
     bool IsExistingFolder(const std::string& name) const override { return Os::IsExistingFolder(name); }

@@ -23,6 +23,8 @@ ErrorCode CreateOutputFile(const std::string& name, const std::string& source, O
 ErrorCode CreateStandardOutputFile(const std::string& source, OutputFile& file);
 ErrorCode WriteOutputFile(OutputFile& file, std::string_view data);
 OutputFailure CommitOutputFile(OutputFile& file);
+OutputFailure CommitOutputFiles(const std::vector<OutputFile*>& files, std::size_t& placed,
+                                std::size_t& failedAt);
 void DiscardOutputFile(OutputFile& file);
 void SetOutputFileAside(OutputFile& file);
 

@@ -41,6 +41,12 @@ struct OutputFailure {
     bool placed = false;
 };
 
+class FileService;
+// CommitOutputFiles as a file service without a way of its own does it: each output's CommitOutputFile,
+// one after the other, each let go of once it is in place.
+OutputFailure CommitEachOutputFile(const FileService& service, const std::vector<OutputFile*>& files,
+                                   std::size_t& placed, std::size_t& failedAt);
+
 // Files as the core reads and writes them. An OutputFile is written, committed and discarded only by
 // the service that created it.
 class FileService {
@@ -82,6 +88,15 @@ public:
     // Removes a temporary file and lets go of the target, which stays as it was. Safe to call twice,
     // and on a file never created.
     virtual void DiscardOutputFile(OutputFile& file) const = 0;
+    // Commits several complete outputs one after the other, as CommitOutputFile commits each, letting
+    // go of each once it is in place; a platform may share the cost of the disk among them (every
+    // file's data on the disk before the first is put in place, each folder synced once after its
+    // last). Stops at the first failure and gives it: `placed` outputs are then in place (the first
+    // ones), and the failure is about `files[failedAt]`.
+    virtual OutputFailure CommitOutputFiles(const std::vector<OutputFile*>& files, std::size_t& placed,
+                                            std::size_t& failedAt) const {
+        return CommitEachOutputFile(*this, files, placed, failedAt);
+    }
     // The output is written whole and waits for its commit, maybe beside a thousand others: it lets
     // go of what it need not hold open meanwhile (descriptors are few on some systems), and takes it
     // back at the commit, failing that if the folder was replaced in between.

@@ -35,6 +35,12 @@ bool LinkUnnamedFile(int file, int folder, const std::string& name) {
            linkat(file, "", folder, name.c_str(), AT_EMPTY_PATH) == 0;
 }
 
+void StartWriteback(int file) {
+    if (sync_file_range(file, 0, 0, SYNC_FILE_RANGE_WRITE) != 0) {
+        // Only a head start: the sync that follows writes whatever this did not.
+    }
+}
+
 Os::ErrorCode LockWholeFile(int file) {
     struct flock whole {};
     whole.l_type = F_WRLCK;

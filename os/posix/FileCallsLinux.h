@@ -16,6 +16,10 @@ UniqueFd OpenUnnamedFile(int folder, const char* name, mode_t mode);
 // /proc and no right to link by descriptor, the name is taken): errno says why.
 bool LinkUnnamedFile(int file, int folder, const std::string& name);
 
+// Starts writing the file's data to the disk and returns without waiting, so that a sync later finds
+// it mostly written. Does nothing where the system cannot.
+void StartWriteback(int file);
+
 // Waits for a write lock on the whole file, held by this open file until it is closed. 0 also where
 // the file system keeps no locks.
 Os::ErrorCode LockWholeFile(int file);

@@ -5,7 +5,10 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <map>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -38,18 +41,70 @@ OutputFailure PassOnHeld(State& file) {
     return {closed == 0 ? 0 : LastError(), false};
 }
 
-// The complete temporary file goes in by rename once it is on the disk, and the folder follows.
-// Where the rename is refused, the temporary file becomes the spool of an in-place write: into an
-// existing target, or of a new file under its name.
-OutputFailure CommitByRename(State& file) {
-    const bool replaces = file.way == OutputWay::Replace;
-    if (replaces)
+// The folders that outputs committed together were renamed into, each once (by identity), with the
+// last output put there, synced after the last rename.
+class FoldersToSync {
+public:
+    void Add(UniqueFd folder, std::size_t output) {
+        struct stat status {};
+        if (fstat(folder.Get(), &status) != 0) {
+            Failure = Failure != 0 ? Failure : LastError();
+            FailedOutput = output;
+            return;
+        }
+        Folder& known = Folders[{status.st_dev, status.st_ino}];
+        if (!known.descriptor.IsOpen())
+            known.descriptor = std::move(folder);
+        known.lastOutput = output;
+    }
+    // Syncs each; gives the first failure, and in `output` the last output of that folder.
+    ErrorCode SyncAll(std::size_t& output) {
+        output = FailedOutput;
+        ErrorCode failure = Failure;
+        for (auto& [identity, folder] : Folders)
+            if (const ErrorCode code = SyncFolder(folder.descriptor.Get()); code != 0 && failure == 0) {
+                failure = code;
+                output = folder.lastOutput;
+            }
+        return failure;
+    }
+
+private:
+    struct Folder {
+        UniqueFd descriptor;
+        std::size_t lastOutput = 0;
+    };
+    std::map<std::pair<dev_t, ino_t>, Folder> Folders;
+    ErrorCode Failure = 0;
+    std::size_t FailedOutput = 0;
+};
+
+// The temporary file of a replaced file takes the target's mode, then goes to the disk.
+OutputFailure SyncTemporary(State& file) {
+    if (file.way == OutputWay::Replace)
         RestoreMode(file.temporary.Descriptor(), file.target.mode);
     if (const ErrorCode code = SyncFile(file.temporary.Descriptor(), true); code != 0)
         return {code, true};
+    file.dataSynced = true;
+    return {};
+}
+
+// The complete temporary file goes in by rename once it is on the disk, and the folder follows, or,
+// given `later`, is synced there once for every output renamed into it. Where the rename is refused,
+// the temporary file becomes the spool of an in-place write: into an existing target, or of a new file
+// under its name.
+OutputFailure CommitByRename(State& file, FoldersToSync* later, std::size_t output) {
+    const bool replaces = file.way == OutputWay::Replace;
+    if (!file.dataSynced)
+        if (const OutputFailure failure = SyncTemporary(file); failure.code != 0)
+            return failure;
     if (const ErrorCode code = file.temporary.Close(); code != 0)
         return {code, false};
     const ErrorCode refused = file.temporary.RenameTo(file.target.name);
+    if (refused == 0 && later != nullptr) {
+        later->Add(std::move(file.folder), output);
+        return {};
+    }
     if (refused == 0) {
         const ErrorCode code = SyncFolder(file.folder.Get());
         return {code, false, code != 0};
@@ -65,12 +120,8 @@ OutputFailure CommitByRename(State& file) {
     return WriteInPlace(file.target, file.spool);
 }
 
-} // namespace
-
-namespace Os {
-
-OutputFailure CommitOutputFile(OutputFile& output) {
-    State& file = StateOf(output);
+// Puts the output in place by the way it was opened for; see CommitByRename for `later`.
+OutputFailure Commit(State& file, FoldersToSync* later, std::size_t output) {
     if (!file.folderAside.empty())
         if (const ErrorCode code = TakeBackAside(file); code != 0)
             return {code, false};
@@ -89,7 +140,59 @@ OutputFailure CommitOutputFile(OutputFile& output) {
     case OutputWay::NewByRename:
         break;
     }
-    return CommitByRename(file);
+    return CommitByRename(file, later, output);
+}
+
+// Before any output of a batch is put in place, the temporary file of each goes to the disk: most of
+// its data is written already (SetAside), so the syncs cost little more than one. Each is set aside
+// again, holding no descriptor until its rename.
+OutputFailure SyncBeforeCommit(State& file) {
+    if (file.way != OutputWay::Replace && file.way != OutputWay::NewByRename)
+        return {};
+    const bool aside = !file.folderAside.empty();
+    if (aside)
+        if (const ErrorCode code = TakeBackAside(file); code != 0)
+            return {code, false};
+    if (const OutputFailure failure = SyncTemporary(file); failure.code != 0)
+        return failure;
+    if (aside)
+        SetAside(file);
+    return {};
+}
+
+} // namespace
+
+namespace Os {
+
+OutputFailure CommitOutputFile(OutputFile& output) {
+    return Commit(StateOf(output), nullptr, 0);
+}
+
+OutputFailure CommitOutputFiles(const std::vector<OutputFile*>& files, std::size_t& placed,
+                                std::size_t& failedAt) {
+    placed = 0;
+    for (failedAt = 0; failedAt < files.size(); ++failedAt)
+        if (const OutputFailure failure = SyncBeforeCommit(StateOf(*files[failedAt])); failure.code != 0)
+            return failure;
+    FoldersToSync folders;
+    OutputFailure failure;
+    for (; placed < files.size() && failure.code == 0; ++placed) {
+        State& file = StateOf(*files[placed]);
+        failure = Commit(file, &folders, placed);
+        if (failure.code != 0) {
+            failedAt = placed;
+            if (!failure.placed)
+                break;
+        }
+        file.Discard(); // what it held open goes before the next is put in place
+    }
+    // The folders of the files in place reach the disk, also when a later one failed.
+    std::size_t folderOf = 0;
+    if (const ErrorCode code = folders.SyncAll(folderOf); code != 0 && failure.code == 0) {
+        failure = {code, false, true};
+        failedAt = folderOf;
+    }
+    return failure;
 }
 
 } // namespace Os

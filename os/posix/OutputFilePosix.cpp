@@ -223,10 +223,24 @@ ErrorCode WriteOutputFile(OutputFile& output, std::string_view data) {
 }
 
 void SetOutputFileAside(OutputFile& output) {
-    State& file = StateOf(output);
+    SetAside(StateOf(output));
+}
+
+void DiscardOutputFile(OutputFile& output) {
+    if (output.state)
+        StateOf(output).Discard();
+}
+
+} // namespace Os
+
+void SetAside(State& file) {
     if ((file.way != OutputWay::Replace && file.way != OutputWay::NewByRename) || !file.temporary.IsOpen() ||
         !file.folderAside.empty())
         return;
+    // Written out meanwhile, the data of a thousand outputs costs little more than that of one when
+    // each is synced before the commit.
+    if (!file.dataSynced)
+        StartWriteback(file.temporary.Descriptor());
     // Set aside only where the folder's name leads to the very folder now, so it can be found again.
     const std::string folderName = FolderOfName(file.givenName);
     struct stat byName {};
@@ -241,10 +255,3 @@ void SetOutputFileAside(OutputFile& output) {
     file.target.folder = -1;
     file.folder.Reset();
 }
-
-void DiscardOutputFile(OutputFile& output) {
-    if (output.state)
-        StateOf(output).Discard();
-}
-
-} // namespace Os

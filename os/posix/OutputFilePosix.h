@@ -29,7 +29,12 @@ struct PosixOutputFile final : Os::OutputFileState {
     dev_t folderDevice = 0;
     ino_t folderInode = 0;
     Os::ErrorCode asideFailure = 0; // the close of the temporary file failed when it was set aside
+    bool dataSynced = false;        // the temporary file is on the disk already, waiting for its rename
 };
+
+// Lets the complete output go of its temporary file and folder until TakeBackAside, where its folder
+// can be found again by name; its data starts on its way to the disk (OutputFilePosix.cpp).
+void SetAside(PosixOutputFile& file);
 
 // Gives the output set aside its folder and temporary file back; the error when the folder by its
 // name is no longer the one it was (OutputFilePosix.cpp).

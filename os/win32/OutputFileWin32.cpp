@@ -458,6 +458,12 @@ OutputFailure CommitOutputFile(OutputFile& output) {
     return {code, false, code != 0};
 }
 
+OutputFailure CommitOutputFiles(const std::vector<OutputFile*>& files, std::size_t& placed,
+                                std::size_t& failedAt) {
+    // Each file is flushed on its own: Windows has no way to write several out at once.
+    return CommitEachOutputFile(RealFiles(), files, placed, failedAt);
+}
+
 void SetOutputFileAside(OutputFile& /*output: handles are plentiful, so it keeps them*/) {}
 
 void DiscardOutputFile(OutputFile& output) {

@@ -39,12 +39,12 @@ class TracedCase(FilesCase):
         if subprocess.run([STRACE, "-o", os.devnull, "true"], capture_output=True).returncode != 0:
             self.skipTest("strace cannot trace here (ptrace refused)")
 
-    def traced(self, output, **options):
+    def traced(self, output, template="in.txt", **options):
         """Runs the program under strace; gives the run and the calls that write, sync, name or close."""
         log = self.path("trace.log")
         calls = "trace=write,pwrite64,fsync,fdatasync,close,rename,renameat,renameat2,link,linkat"
         completed = subprocess.run([STRACE, "-f", "-y", "-qq", "-e", calls, "-o", log, *PROGRAM, "-quiet",
-                                    "in.txt", output, "-Dp=db.txt"], cwd=self.folder, env=self.base_environment(),
+                                    template, output, "-Dp=db.txt"], cwd=self.folder, env=self.base_environment(),
                                    stdin=subprocess.DEVNULL, capture_output=True, timeout=300, **options)
         with open(log) as trace:
             found = [TRACED.match(line) for line in trace]
@@ -80,6 +80,35 @@ class CallOrder(TracedCase):
                 self.assertRun(run, 0)
                 self.assertEqual(self.read("out.txt"), crlf("new"))
                 self.assertSyncedThenNamed(calls, self.path("out.txt"), temporary)
+
+    def test_a_folder_run_syncs_every_file_before_the_first_rename_and_each_folder_once_after(self):
+        names = ("a.txt", "b.txt", "sub/c.txt", "sub/d.txt")
+        os.makedirs(self.path("tpl/sub"))
+        os.mkdir(self.path("out"))
+        for name in names:
+            self.write("tpl/" + name, "${p.k}\n")
+        self.write("out/a.txt", "old")  # one replaced; out/sub is made by the run
+        run, calls = self.traced("out", template="tpl")
+        self.assertRun(run, 0)
+        for name in names:
+            self.assertEqual(self.read("out/" + name), crlf("new"), name)
+        # (place in the calls, temporary file, target) of each rename
+        renames = [(index, os.path.join(found[1], found[2]), os.path.join(found[3], found[4]))
+                   for index, call in enumerate(calls) if call.name.startswith("rename")
+                   for found in [re.match(r'\d+<([^>]*)>, "([^"]+)", \d+<([^>]*)>, "([^"]+)"', call.arguments)]]
+        self.assertEqual(sorted(target for _, _, target in renames), [self.path("out/" + name) for name in names])
+        first_rename = renames[0][0]
+        for _, temporary, _ in renames:  # written, then synced, all before the first rename
+            written = self.position(calls, lambda c: c.name == "write" and c.file == temporary, "write")
+            synced = self.position(calls, lambda c: c.name == "fsync" and c.file == temporary, "sync")
+            self.assertLess(written[-1], synced[-1], calls)
+            self.assertLess(synced[-1], first_rename, calls)
+        for folder in (self.path("out"), self.path("out/sub")):
+            last_rename = max(index for index, temporary, _ in renames if os.path.dirname(temporary) == folder)
+            after = [index for index, call in enumerate(calls)
+                     if index > first_rename and call.name == "fsync" and call.file == folder]
+            self.assertEqual(len(after), 1, (folder, calls))
+            self.assertGreater(after[0], last_rename, calls)
 
     def test_in_place_the_data_is_synced_before_the_lock_goes(self):
         target = self.put(self.path("linked.txt"), 10, links=2)
@@ -177,6 +206,22 @@ class LateErrors(MountedCase):
         unsupported = self.fuse("--fsyncdir-error", "EINVAL")
         self.assertRun(self.generate(os.path.join(unsupported, "app.conf")), 0)
         self.assertEqual(self.content(os.path.join(unsupported, "app.conf")), crlf("new"))
+
+    def test_a_folder_run_whose_folder_cannot_be_synced(self):
+        # The folder is synced once, after its last rename: its failure names that file, and every file
+        # is new.
+        failing = self.fuse("--fsyncdir-error", "EIO")
+        os.mkdir(self.path("tpl"))
+        for name in ("a.txt", "b.txt"):
+            self.write("tpl/" + name, "${p.k}\n")
+        run = self.fillvar("-quiet", "tpl", failing, "-Dp=db.txt")
+        new = [os.path.join(failing, name) for name in ("a.txt", "b.txt")]
+        self.assertFailure(run, GENERATION_ERROR,
+                           f'File Generation ERROR!: Cannot sync the folder of file "{new[1]}". '
+                           f"{self.system_text(5)}; the new file is in place, but its name may not be on the disk yet"
+                           f'; new: "{new[0]}", "{new[1]}"; as they were: none')
+        for target in new:
+            self.assertEqual(self.content(target), crlf("new"))
 
     def test_rename_refused(self):
         # As some FUSE and network file systems answer a rename: a new file is still made, an existing

@@ -54,7 +54,7 @@ TEST_F(Folder, EveryTemplateGoesInPlaceOnlyOnceAllAreFilled) {
     EXPECT_EQ(fake.files.stored["out/sub/b"], "b\r\n");
     EXPECT_EQ(fake.files.stored["out/z"], "z\r\n");
     EXPECT_EQ(fake.files.commitsWithStopsHeld, 3u);
-    EXPECT_EQ(fake.files.setAside, 3u); // each lets go of its descriptors until the commit
+    EXPECT_EQ(fake.files.setAside, 3u);                // each lets go of its descriptors until the commit
     EXPECT_EQ(fake.files.reservedWhileCommitting, 1u); // the spare ones are there for the commit
     EXPECT_EQ(fake.files.liveOutputs, 0u);
     EXPECT_EQ(fake.files.lastSource, "tpl/z");
@@ -99,24 +99,38 @@ TEST_F(Folder, StrictReportsTheFindingsOfEveryTemplateAndWritesNothing) {
     TEngineOptions strict;
     strict.Strict = true;
     TTestEngine engine{strict, Os::RealClock(), fake.Services(), Quiet};
-    EXPECT_EQ(Generate(engine),
-              "Undefined key ${d.nope} in \"tpl/a\", line 1 (-strict: 3 placeholders not "
-              "filled in 2 files)");
-    EXPECT_EQ(fake.console.err.bytes,
-              "-strict: Undefined key ${d.nope} in \"tpl/a\", line 1, column 1\r\n"
-              "-strict: Undefined key ${d.zz} in \"tpl/z\", line 1, column 8\r\n"
-              "-strict: Undefined key ${d.zzz} in \"tpl/z\", line 1, column 16\r\n");
+    EXPECT_EQ(Generate(engine), "Undefined key ${d.nope} in \"tpl/a\", line 1 (-strict: 3 placeholders not "
+                                "filled in 2 files)");
+    EXPECT_EQ(fake.console.err.bytes, "-strict: Undefined key ${d.nope} in \"tpl/a\", line 1, column 1\r\n"
+                                      "-strict: Undefined key ${d.zz} in \"tpl/z\", line 1, column 8\r\n"
+                                      "-strict: Undefined key ${d.zzz} in \"tpl/z\", line 1, column 16\r\n");
     ExpectNothingChanged();
 }
 
 TEST_F(Folder, ACommitThatFailsPartWaySaysWhichFilesAreNew) {
-    fake.files.commitFailures["out/sub/b"] = {AccessDenied, false};
-    TTestEngine engine{TEngineOptions{}, Os::RealClock(), fake.Services(), Quiet};
-    EXPECT_EQ(Generate(engine), "Cannot create file \"/fake/out/sub/b\". " + TrimmedErrorText(AccessDenied) +
-                                    "; new: \"out/a\"; as they were: \"out/sub/b\", \"out/z\"");
-    EXPECT_EQ(fake.files.stored["out/a"], "a=v\r\n");
-    EXPECT_EQ(fake.files.stored.count("out/z"), 0u);
-    EXPECT_EQ(fake.files.liveOutputs, 0u);
+    // Not put in place, or put in place with its folder not synced: new up to it, or with it.
+    const std::string notCreated =
+        "Cannot create file \"/fake/out/sub/b\". " + TrimmedErrorText(AccessDenied);
+    const std::string notSynced = "Cannot sync the folder of file \"/fake/out/sub/b\". " +
+                                  TrimmedErrorText(AccessDenied) +
+                                  "; the new file is in place, but its name may not be on the disk yet";
+    const struct {
+        Os::OutputFailure failure;
+        std::string raised;
+    } cases[] = {
+        {{AccessDenied, false, false},
+         notCreated + "; new: \"out/a\"; as they were: \"out/sub/b\", \"out/z\""},
+        {{AccessDenied, false, true}, notSynced + "; new: \"out/a\", \"out/sub/b\"; as they were: \"out/z\""},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        fake.files.commitFailures["out/sub/b"] = c.failure;
+        TTestEngine engine{TEngineOptions{}, Os::RealClock(), fake.Services(), Quiet};
+        EXPECT_EQ(Generate(engine), c.raised);
+        EXPECT_EQ(fake.files.stored["out/a"], "a=v\r\n");
+        EXPECT_EQ(fake.files.stored.count("out/z"), 0u);
+        EXPECT_EQ(fake.files.liveOutputs, 0u);
+    }
 }
 
 TEST_F(Folder, AnEmptyFolderIsRefused) {
