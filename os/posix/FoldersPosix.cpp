@@ -99,8 +99,9 @@ ErrorCode ListFolder(Walk& walk, UniqueFd descriptor, const std::string& relativ
 }
 
 // The absolute name with every link followed; for a name that does not exist (yet), that of the part
-// that does, with the rest added. Empty when it cannot be told: a link that leads nowhere, a part that
-// cannot be looked at.
+// that does, with the rest added, also when that part is a file (nothing can be made under it, and
+// making it says so). Empty when it cannot be told: a link that leads nowhere, a part that cannot be
+// looked at.
 std::string ResolvedName(const std::string& name) {
     std::string head = name.empty() ? std::string(".") : name;
     std::string tail;
@@ -114,7 +115,7 @@ std::string ResolvedName(const std::string& name) {
             return resolved;
         }
         struct stat status {};
-        if (errno != ENOENT || lstat(head.c_str(), &status) == 0)
+        if ((errno != ENOENT && errno != ENOTDIR) || lstat(head.c_str(), &status) == 0)
             return std::string(); // also a link that leads nowhere: writing through it goes who knows where
         const std::string folder = FolderPartOf(head);
         std::string last = folder.empty() ? head : head.substr(folder.size());

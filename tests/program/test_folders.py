@@ -139,6 +139,11 @@ class AllOrNothing(FolderCase):
         subprocess.run(["mount", "-o", "remount,ro,bind", target], check=True)
         self.assertCannotCreate("out/other.txt", 30)  # EROFS
 
+    def test_a_file_where_the_templates_have_a_folder_changes_nothing(self):
+        self.write("out/sub", "a file, not a folder")
+        self.old = self.tree("out")
+        self.assertCannotCreate("out/sub/deep/b.conf", self.error_code(20, 3))  # ENOTDIR, path not found
+
     @unittest.skipIf(ON_WINE, "POSIX links")
     def test_a_name_leading_outside_the_output_folder_is_refused(self):
         os.mkdir(self.path("elsewhere"))
