@@ -16,22 +16,25 @@ bool IsExistingFile(const std::string& name);
 std::string AbsoluteName(const std::string& name);
 bool IsRegularFile(const std::string& name);
 bool IsStandardOutput(const std::string& name);
-ErrorCode ReadFileInPieces(const std::string& name, const std::function<bool(std::string_view)>& onPiece);
-ErrorCode ReadStandardInputInPieces(const std::function<bool(std::string_view)>& onPiece);
+[[nodiscard]] ErrorCode ReadFileInPieces(const std::string& name,
+                                         const std::function<bool(std::string_view)>& onPiece);
+[[nodiscard]] ErrorCode ReadStandardInputInPieces(const std::function<bool(std::string_view)>& onPiece);
 
-ErrorCode CreateOutputFile(const std::string& name, const std::string& source, OutputFile& file);
-ErrorCode CreateStandardOutputFile(const std::string& source, OutputFile& file);
-ErrorCode WriteOutputFile(OutputFile& file, std::string_view data);
-OutputFailure CommitOutputFile(OutputFile& file);
-OutputFailure CommitOutputFiles(const std::vector<OutputFile*>& files, std::size_t& placed,
-                                std::size_t& failedAt);
+[[nodiscard]] ErrorCode CreateOutputFile(const std::string& name, const std::string& source,
+                                         OutputFile& file);
+[[nodiscard]] ErrorCode CreateStandardOutputFile(const std::string& source, OutputFile& file);
+[[nodiscard]] ErrorCode WriteOutputFile(OutputFile& file, std::string_view data);
+[[nodiscard]] OutputFailure CommitOutputFile(OutputFile& file);
+[[nodiscard]] OutputFailure CommitOutputFiles(const std::vector<OutputFile*>& files, std::size_t& placed,
+                                              std::size_t& failedAt);
 void DiscardOutputFile(OutputFile& file);
 void SetOutputFileAside(OutputFile& file);
 
 bool IsExistingFolder(const std::string& name);
-ErrorCode ListFolderFiles(const std::string& folder, std::vector<std::string>& files, std::string& failedAt);
+[[nodiscard]] ErrorCode ListFolderFiles(const std::string& folder, std::vector<std::string>& files,
+                                        std::string& failedAt);
 std::string NameInFolder(const std::string& folder, const std::string& relative);
-ErrorCode MakeFoldersFor(const std::string& name, std::vector<std::string>& made);
+[[nodiscard]] ErrorCode MakeFoldersFor(const std::string& name, std::vector<std::string>& made);
 void RemoveFolder(const std::string& name);
 bool IsInsideFolder(const std::string& name, const std::string& folder);
 void ReserveOpenFiles(bool reserve);

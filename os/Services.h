@@ -35,7 +35,7 @@ struct OutputFile {
 // Why an output file could not be finished: the error code, and whether writing the bytes failed (as
 // opposed to putting the file in place), or the file is in place but its name may not have reached the
 // disk (syncing its folder failed).
-struct OutputFailure {
+struct [[nodiscard]] OutputFailure {
     ErrorCode code = 0;
     bool inWriting = false;
     bool placed = false;
@@ -63,8 +63,8 @@ public:
     virtual std::string AbsoluteName(const std::string& name) const = 0;
     // Reads the file from its start, handing each piece read to `onPiece` until the end or until it
     // returns false. Returns 0 or the error code of the failed open or read.
-    virtual ErrorCode ReadFileInPieces(const std::string& name,
-                                       const std::function<bool(std::string_view)>& onPiece) const = 0;
+    [[nodiscard]] virtual ErrorCode
+    ReadFileInPieces(const std::string& name, const std::function<bool(std::string_view)>& onPiece) const = 0;
     // Reads standard input from where it stands, as ReadFileInPieces reads a file; it stays open.
     virtual ErrorCode
     ReadStandardInputInPieces(const std::function<bool(std::string_view)>& onPiece) const = 0;
@@ -73,18 +73,19 @@ public:
     // that same file (by any name, link or stream), nothing reaches it before the commit, which comes
     // once the source is read and closed. Returns 0, or the error code of the failure; the target is
     // untouched.
-    virtual ErrorCode CreateOutputFile(const std::string& name, const std::string& source,
-                                       OutputFile& file) const = 0;
+    [[nodiscard]] virtual ErrorCode CreateOutputFile(const std::string& name, const std::string& source,
+                                                     OutputFile& file) const = 0;
     // Opens standard output as an output file in a new `file`: written where it stands, never
     // truncated, left open when done; held until the commit when it is `source`'s own file, as above.
     // Returns 0, or the error code when it cannot be written.
-    virtual ErrorCode CreateStandardOutputFile(const std::string& source, OutputFile& file) const = 0;
+    [[nodiscard]] virtual ErrorCode CreateStandardOutputFile(const std::string& source,
+                                                             OutputFile& file) const = 0;
     // Appends bytes. Returns 0, or the error code when fewer bytes could be written.
-    virtual ErrorCode WriteOutputFile(OutputFile& file, std::string_view data) const = 0;
+    [[nodiscard]] virtual ErrorCode WriteOutputFile(OutputFile& file, std::string_view data) const = 0;
     // Puts what was written in place of the target, all at once or not at all as far as write failures
     // go, and on the disk: a crash of the machine after it leaves the new file. Gives the failure, if
     // any; DiscardOutputFile then removes what was written (unless it was `placed`).
-    virtual OutputFailure CommitOutputFile(OutputFile& file) const = 0;
+    [[nodiscard]] virtual OutputFailure CommitOutputFile(OutputFile& file) const = 0;
     // Removes a temporary file and lets go of the target, which stays as it was. Safe to call twice,
     // and on a file never created.
     virtual void DiscardOutputFile(OutputFile& file) const = 0;
@@ -110,14 +111,16 @@ public:
     // like are passed over. Returns 0, or the error code and in `failedAt` the name (with the folder)
     // that could not be read: a folder that cannot be listed, a link that leads nowhere or into a
     // folder it stands in.
-    virtual ErrorCode ListFolderFiles(const std::string& folder, std::vector<std::string>& files,
-                                      std::string& failedAt) const = 0;
+    [[nodiscard]] virtual ErrorCode ListFolderFiles(const std::string& folder,
+                                                    std::vector<std::string>& files,
+                                                    std::string& failedAt) const = 0;
     // The name of `relative` (as ListFolderFiles gives it) inside `folder`.
     virtual std::string NameInFolder(const std::string& folder, const std::string& relative) const = 0;
     // Makes every missing folder above the file `name`, as `mkdir -p` would, and appends each folder
     // made to `made`, the outermost first. Returns 0, or the error code of the folder that could not
     // be made.
-    virtual ErrorCode MakeFoldersFor(const std::string& name, std::vector<std::string>& made) const = 0;
+    [[nodiscard]] virtual ErrorCode MakeFoldersFor(const std::string& name,
+                                                   std::vector<std::string>& made) const = 0;
     // Removes a folder that MakeFoldersFor made, if it is empty.
     virtual void RemoveFolder(const std::string& name) const = 0;
     // True when `name`, existing or not, is `folder` or lies inside it once every link in both names
@@ -150,8 +153,8 @@ public:
 class ConsoleService {
 public:
     virtual ~ConsoleService() = default;
-    virtual ErrorCode WriteStandardOutput(std::string_view bytes) const = 0;
-    virtual ErrorCode WriteStandardError(std::string_view bytes) const = 0;
+    [[nodiscard]] virtual ErrorCode WriteStandardOutput(std::string_view bytes) const = 0;
+    [[nodiscard]] virtual ErrorCode WriteStandardError(std::string_view bytes) const = 0;
 };
 
 // How a process ended: its exit code, and the signal that ends Fillvar in turn (POSIX: the child was
@@ -173,10 +176,11 @@ public:
     virtual ~ProcessService() = default;
     // Starts the command line as a child process in Fillvar's environment and directory. Returns 0, or
     // the error code of the failed start.
-    virtual ErrorCode StartChildProcess(const std::string& commandLine, ChildProcess& child) const = 0;
+    [[nodiscard]] virtual ErrorCode StartChildProcess(const std::string& commandLine,
+                                                      ChildProcess& child) const = 0;
     // Waits without a time limit for the child to end and gives how it ended. Returns 0, or the error
     // code of a failed wait (then `end` is not set).
-    virtual ErrorCode WaitForChildProcess(const ChildProcess& child, ProcessEnd& end) const = 0;
+    [[nodiscard]] virtual ErrorCode WaitForChildProcess(const ChildProcess& child, ProcessEnd& end) const = 0;
     // Gives back what is held for the child; also after a failed start or wait.
     virtual void CloseChildProcess(ChildProcess& child) const = 0;
 };

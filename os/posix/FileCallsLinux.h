@@ -22,14 +22,14 @@ void StartWriteback(int file);
 
 // Waits for a write lock on the whole file, held by this open file until it is closed. 0 also where
 // the file system keeps no locks.
-Os::ErrorCode LockWholeFile(int file);
+[[nodiscard]] Os::ErrorCode LockWholeFile(int file);
 
 // Reserves [0, size) of the file with the file system's own reservation: 0, the error, or
 // EOPNOTSUPP where it has none.
-Os::ErrorCode ReserveNatively(int file, off_t size);
+[[nodiscard]] Os::ErrorCode ReserveNatively(int file, off_t size);
 // Gives the first `size` bytes of the file blocks of their own where they are shared with another file
 // (a reflink copy): 0, or the error (EOPNOTSUPP where nothing is shared).
-Os::ErrorCode UnshareBlocks(int file, off_t size);
+[[nodiscard]] Os::ErrorCode UnshareBlocks(int file, off_t size);
 // True for a file system that writes every changed block anew (btrfs, ZFS, ...): a reservation does
 // not cover the overwrite of blocks a file has already.
 bool CopiesOnWrite(int file);

@@ -22,7 +22,7 @@ struct InPlaceTarget {
 
 // Opens the existing target: for reading too where the user may, since the system's emulated
 // reservation reads the file on file systems without a reservation of their own.
-Os::ErrorCode OpenTarget(InPlaceTarget& target);
+[[nodiscard]] Os::ErrorCode OpenTarget(InPlaceTarget& target);
 
 // Puts the content of `spool` into the target.
-Os::OutputFailure WriteInPlace(InPlaceTarget& target, Spool& spool);
+[[nodiscard]] Os::OutputFailure WriteInPlace(InPlaceTarget& target, Spool& spool);

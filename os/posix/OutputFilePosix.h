@@ -38,7 +38,7 @@ void SetAside(PosixOutputFile& file);
 
 // Gives the output set aside its folder and temporary file back; the error when the folder by its
 // name is no longer the one it was (OutputFilePosix.cpp).
-Os::ErrorCode TakeBackAside(PosixOutputFile& file);
+[[nodiscard]] Os::ErrorCode TakeBackAside(PosixOutputFile& file);
 
 // The state of a file that CreateOutputFile made here.
 inline PosixOutputFile& StateOf(Os::OutputFile& output) {

@@ -24,7 +24,7 @@ struct OutputPlace {
 // Follows `name` link by link. Fails with the error a redirect would meet (ENOENT, ENOTDIR, ELOOP,
 // EISDIR for a name that ends in "/", "." or "..", ...), and with EACCES for a link in a sticky,
 // world-writable folder that belongs neither to the user nor to the folder's owner.
-Os::ErrorCode FindOutputPlace(const std::string& name, OutputPlace& place);
+[[nodiscard]] Os::ErrorCode FindOutputPlace(const std::string& name, OutputPlace& place);
 
 // True when a sticky, world-writable folder keeps the user from writing a file of this owner there.
 bool IsProtectedInFolder(const struct stat& folder, uid_t owner);

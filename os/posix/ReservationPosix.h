@@ -8,4 +8,4 @@
 
 // Makes sure that writing `size` bytes from the start of the target cannot run out of room, or fails
 // with the target as it was. `before` is its status now.
-Os::ErrorCode Reserve(int target, off_t size, const struct stat& before);
+[[nodiscard]] Os::ErrorCode Reserve(int target, off_t size, const struct stat& before);

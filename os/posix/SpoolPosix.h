@@ -23,16 +23,16 @@ public:
     // True for an unnamed file on the target's file system, which can be given the target's name.
     bool CanBeLinked() const { return Location == Place::Folder && !Adopted; }
     // Appends bytes; where the place has no room, they and what it held go on to the next place.
-    Os::ErrorCode Write(std::string_view data);
+    [[nodiscard]] Os::ErrorCode Write(std::string_view data);
     // The place has no room for more (a full disk, a quota, a file-size limit): its first `kept` bytes
     // go on to the next place that takes a spool.
-    Os::ErrorCode MoveOn(off_t kept);
+    [[nodiscard]] Os::ErrorCode MoveOn(off_t kept);
     // The number of bytes held; -1 when it cannot be told (errno says why).
     off_t Size() const;
     // Writes the bytes held to `to`: from its start (at offsets, the position unchanged), or at its
     // position.
     enum class At { Start, Position };
-    Os::ErrorCode CopyTo(int to, At at) const;
+    [[nodiscard]] Os::ErrorCode CopyTo(int to, At at) const;
     Place Where() const { return Location; }
     int Descriptor() const { return File.Get(); }
     void Clear();

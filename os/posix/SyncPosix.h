@@ -7,8 +7,8 @@
 // Writes the file's data to the disk, with what reading it back needs (its size), or with all of its
 // metadata (owner, mode, ...) when `allMetadata`. 0, or the error; 0 also where the file system
 // cannot sync.
-Os::ErrorCode SyncFile(int file, bool allMetadata);
+[[nodiscard]] Os::ErrorCode SyncFile(int file, bool allMetadata);
 
 // Writes the names of `folder` (a descriptor of any kind, O_PATH too) to the disk. 0, or the error; 0
 // also where the file system cannot sync a folder or the folder cannot be opened for it.
-Os::ErrorCode SyncFolder(int folder);
+[[nodiscard]] Os::ErrorCode SyncFolder(int folder);

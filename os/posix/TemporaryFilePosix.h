@@ -20,23 +20,23 @@ public:
     // Makes it in `folder` (which must outlive it), for the target `name` there: like `target` when
     // there is one (owner, group, mode, extended attributes, flags), else as a redirect makes a new file
     // (0666 less the umask). EPERM when it cannot look like the target.
-    Os::ErrorCode Open(int folder, const std::string& name, const struct stat* target);
+    [[nodiscard]] Os::ErrorCode Open(int folder, const std::string& name, const struct stat* target);
     int Descriptor() const { return File.Get(); }
     bool IsOpen() const { return !Name.empty(); }
     // Closes it, keeping the name.
-    Os::ErrorCode Close();
+    [[nodiscard]] Os::ErrorCode Close();
     // Renames it to `name` in its folder: 0, or the error of the refused rename (it is then still
     // there).
-    Os::ErrorCode RenameTo(const std::string& name);
+    [[nodiscard]] Os::ErrorCode RenameTo(const std::string& name);
     // Opens it again for reading, then takes its name away: what was written stays, unnamed.
-    Os::ErrorCode Unname(UniqueFd& file);
+    [[nodiscard]] Os::ErrorCode Unname(UniqueFd& file);
     // Closes and removes it; safe to call when there is none.
     void Remove();
     // Closes it and lets go of its folder until TakeBack: meanwhile `folderName` names the folder, for
     // the signal handler. Gives the error of the close.
-    Os::ErrorCode SetAside(const std::string& folderName);
+    [[nodiscard]] Os::ErrorCode SetAside(const std::string& folderName);
     // `folder`, opened anew, is its folder again; it is opened again for reading.
-    Os::ErrorCode TakeBack(int folder);
+    [[nodiscard]] Os::ErrorCode TakeBack(int folder);
 
 private:
     int Folder = -1;

@@ -9,4 +9,4 @@
 // Writes all of `data` at the descriptor's position, or at `offset` of the file when one is given (the
 // position then stays where it was). Returns 0, or the error code of the failed write; EIO when a write
 // stored nothing.
-Os::ErrorCode WriteAll(int descriptor, std::string_view data, off_t offset = -1);
+[[nodiscard]] Os::ErrorCode WriteAll(int descriptor, std::string_view data, off_t offset = -1);

@@ -10,6 +10,6 @@ namespace Os {
 
 // Makes the folder, as CreateDirectoryA does, and remembers it: a console stop while temporary files
 // are pending removes it after them, if it is empty by then. Returns 0 or the error code.
-ErrorCode MakeFolderRemovedOnStop(const std::string& name);
+[[nodiscard]] ErrorCode MakeFolderRemovedOnStop(const std::string& name);
 
 } // namespace Os

@@ -8,4 +8,4 @@
 
 // Writes all of `data` to the handle. Returns 0, or the error code of the failed write; ERROR_WRITE_FAULT
 // when a write stored nothing or failed without a code.
-Os::ErrorCode WriteAll(HANDLE handle, std::string_view data);
+[[nodiscard]] Os::ErrorCode WriteAll(HANDLE handle, std::string_view data);
