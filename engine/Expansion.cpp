@@ -91,12 +91,12 @@ void TExpansion::Text(std::string_view text) {
     Expand(text);
 }
 
-void TExpansion::Lines(std::string_view lines, std::string_view lineEnd) {
+std::string_view TExpansion::Lines(std::string_view lines, std::string_view lineEnd, std::size_t bound) {
     if (lines.empty())
-        return;
+        return {};
     InputEnd = lines.data() + lines.size();
     Dollar = FindDollar(lines.data(), InputEnd);
-    ForEachLine(lines, [&](std::string_view line) {
+    return ForEachLine(lines, [&](std::string_view line) {
         if (Findings != nullptr)
             Findings->NextLine(line);
         if (Dollar >= line.data() + line.size()) {
@@ -105,10 +105,11 @@ void TExpansion::Lines(std::string_view lines, std::string_view lineEnd) {
             std::memcpy(to, line.data(), line.size());
             std::memcpy(to + line.size(), lineEnd.data(), lineEnd.size());
             Out.Advance(line.size() + lineEnd.size());
-            return;
+        } else {
+            Expand(line);
+            Out.Append(lineEnd);
         }
-        Expand(line);
-        Out.Append(lineEnd);
+        return Out.Size() < bound;
     });
 }
 

@@ -31,8 +31,12 @@ public:
 
     // Appends the expansion of `text`.
     void Text(std::string_view text);
-    // Appends the expansion of each line of `lines` (whole lines), each followed by `lineEnd`.
-    void Lines(std::string_view lines, std::string_view lineEnd);
+    // Appends the expansion of each line of `lines` (whole lines), each followed by `lineEnd`, until the
+    // output holds `bound` bytes or more; gives back the lines not yet expanded, for after the output
+    // has been written out. So a run of lines with long values never gathers more than one line
+    // beyond the bound.
+    std::string_view Lines(std::string_view lines, std::string_view lineEnd,
+                           std::size_t bound = static_cast<std::size_t>(-1));
 
     // What the expansion appended, for the caller to write out and clear.
     TPieceBuffer& Output() { return Out; }

@@ -5,12 +5,14 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 // Calls `onLine(line)` for each line of a file's content, in order. Line breaks are found with memchr,
-// remembering the next CR and the next LF separately, so each byte is looked at about once.
-template <class LineHandler> void ForEachLine(std::string_view content, LineHandler onLine) {
+// remembering the next CR and the next LF separately, so each byte is looked at about once. A handler
+// that gives a bool stops the lines with false; the lines after the one it stopped at are given back.
+template <class LineHandler> std::string_view ForEachLine(std::string_view content, LineHandler onLine) {
     if (content.empty())
-        return; // also spares memchr an empty view's null pointer
+        return {}; // also spares memchr an empty view's null pointer
     const char* const begin = content.data();
     const char* end = begin + content.size();
     if (const void* nul = std::memchr(begin, '\0', content.size()))
@@ -28,13 +30,20 @@ template <class LineHandler> void ForEachLine(std::string_view content, LineHand
         if (nextLf < at)
             nextLf = next(at, '\n');
         const char* lineEnd = nextCr < nextLf ? nextCr : nextLf;
-        onLine(std::string_view(at, static_cast<std::size_t>(lineEnd - at)));
+        const std::string_view line(at, static_cast<std::size_t>(lineEnd - at));
         at = lineEnd;
         if (at < end && *at == '\r')
             ++at;
         if (at < end && *at == '\n')
             ++at;
+        if constexpr (std::is_same_v<std::invoke_result_t<LineHandler&, std::string_view>, bool>) {
+            if (!onLine(line))
+                return std::string_view(at, static_cast<std::size_t>(end - at));
+        } else {
+            onLine(line);
+        }
     }
+    return {};
 }
 
 // Gathers content that arrives in pieces into runs of whole lines, so that ForEachLine over each run in

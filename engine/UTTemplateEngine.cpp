@@ -138,6 +138,7 @@ bool TTemplateEngine::ExpandTemplate(const std::string& inputFileName, TGenerate
     const bool keepWhole = expansion.GathersFindings();
     const std::string_view lineEnd = Options.LfLineEnds ? "\n" : "\r\n";
     TPieceBuffer& piece = expansion.Output();
+    const std::size_t bound = keepWhole ? static_cast<std::size_t>(-1) : Options.OutputPieceSize;
     TTextReader text(true); // a UTF-8 mark is the template's own choice, copied as it stands
     bool utf16 = false;
     TLineJoiner joiner;
@@ -148,14 +149,17 @@ bool TTemplateEngine::ExpandTemplate(const std::string& inputFileName, TGenerate
             output.WriteUtf16(text.BigEndian());
             expansion.CountColumnsWith(Utf16Length);
         }
+        // The output is written out whenever a piece of it is ready, also within a run of lines, so
+        // that long values filled into many lines cannot gather the whole output in memory.
         joiner.Add(bytes, [&](std::string_view lines) {
-            if (!output.Failed())
-                expansion.Lines(lines, lineEnd);
+            while (!lines.empty() && !output.Failed()) {
+                lines = expansion.Lines(lines, lineEnd, bound);
+                if (piece.Size() >= bound) {
+                    output.Write(piece.View());
+                    piece.Clear();
+                }
+            }
         });
-        if (!keepWhole && piece.Size() >= Options.OutputPieceSize) {
-            output.Write(piece.View());
-            piece.Clear();
-        }
         return !joiner.Ended() && !text.Stopped();
     };
     const auto readPiece = [&](std::string_view bytes) { return take(text.Add(bytes)); };

@@ -1,10 +1,15 @@
 """Files near the limits of a 32-bit process (the shipped Windows program is one), whose content is
 small: a size the address space could not hold at once must not keep them from working."""
+import hashlib
 import os
+import resource
+import subprocess
+import unittest
 
-from fillvar_case import CONFIGURATION_ERROR, FillvarCase, crlf
+from fillvar_case import BINARY, CONFIGURATION_ERROR, EMULATED, ON_WINE, FillvarCase, crlf
 
 GIB = 1 << 30
+MIB = 1 << 20
 
 
 class NearTheAddressSpace(FillvarCase):
@@ -32,3 +37,31 @@ class NearTheAddressSpace(FillvarCase):
                 self.assertFailure(run, CONFIGURATION_ERROR, f'Configuration ERROR!: File "{name}" holds a NUL byte in '
                                    "line 2: Fillvar reads UTF-8, UTF-16 or ANSI text. Save the file as UTF-8 or ANSI",
                                    before=crlf("", f'Adding definitions "k" from "{name}"...'))
+
+
+@unittest.skipIf(ON_WINE or EMULATED, "an address-space limit of the Linux program itself: wine and the emulator "
+                 "need room of their own")
+class MemoryOfALongOutput(FillvarCase):
+    def test_a_long_value_filled_into_many_lines_needs_memory_for_one_line(self):
+        if "libasan" in subprocess.run(["ldd", BINARY], capture_output=True, text=True).stdout:
+            self.skipTest("the sanitizer runtime reserves far more address space than the limit")
+        # 100 lines of a 1 MiB value make an output larger than the 64 MiB the run may take: it must be
+        # written out as it is made, to a file and to standard output (held in memory only up to a bound).
+        value = b"y" * MIB
+        self.write("k.txt", b"x = " + value + b"\n")
+        self.write("in.txt", "${k.x}\n" * 100)
+        line = value + b"\n"
+        whole = hashlib.sha256()
+        for _ in range(100):
+            whole.update(line)
+        limit = lambda: resource.setrlimit(resource.RLIMIT_AS, (64 * MIB, 64 * MIB))
+        for target in ("out.txt", "-"):
+            with self.subTest(target=target), open(self.path("stdout.txt"), "wb") as stdout:
+                run = self.fillvar("-quiet", "-lf", "-Dk=k.txt", "in.txt", target, stdout=stdout,
+                                   stderr=subprocess.PIPE, preexec_fn=limit)
+                self.assertEqual((run.err, run.code), (b"", 0))
+                name = "stdout.txt" if target == "-" else target
+                self.assertEqual(os.path.getsize(self.path(name)), 100 * len(line))
+                with open(self.path(name), "rb") as written:
+                    self.assertEqual(hashlib.file_digest(written, "sha256").hexdigest(), whole.hexdigest())
+                os.remove(self.path(name))

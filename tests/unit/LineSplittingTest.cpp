@@ -49,6 +49,19 @@ TEST(LineSplitting, EveryLineEndStyleEndsOneLine) {
         EXPECT_EQ(Split(content), expected) << testing::PrintToString(content);
 }
 
+TEST(LineSplitting, LinesStoppedAfterEachLineAndResumedAreTheSame) {
+    // A CR LF pair is passed whole before the rest is given back, and a NUL still ends the content.
+    for (const auto& [content, expected] : LineEndCases()) {
+        Lines lines;
+        for (std::string_view rest = content; !rest.empty();)
+            rest = ForEachLine(rest, [&](std::string_view line) {
+                lines.emplace_back(line);
+                return false;
+            });
+        EXPECT_EQ(lines, expected) << testing::PrintToString(content);
+    }
+}
+
 // The lines of content that arrives in the given pieces.
 Lines SplitPieces(const std::vector<std::string_view>& pieces) {
     Lines lines;
