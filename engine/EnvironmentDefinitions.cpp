@@ -17,13 +17,19 @@ struct Variable {
     TDefinitionKey key;
 };
 
-// "A", "A and B", "A, B and C".
+// "A", "A and B", "A, B and C", the names in byte order: a message that scripts compare does not change
+// with the order of the environment.
 std::string NamesInWords(const std::vector<const Variable*>& variables) {
+    std::vector<std::string_view> names;
+    names.reserve(variables.size());
+    for (const Variable* variable : variables)
+        names.push_back(variable->name);
+    std::sort(names.begin(), names.end());
     std::string words;
-    for (std::size_t at = 0; at < variables.size(); ++at) {
+    for (std::size_t at = 0; at < names.size(); ++at) {
         if (at > 0)
-            words += at + 1 == variables.size() ? " and " : ", ";
-        words += variables[at]->name;
+            words += at + 1 == names.size() ? " and " : ", ";
+        words += names[at];
     }
     return words;
 }

@@ -2,6 +2,7 @@
 
 #include "engine/LineSplitting.h"
 #include "util/Exceptions.h"
+#include "util/SecretKeys.h"
 #include "util/SecretMask.h"
 
 #include <bit>
@@ -186,6 +187,12 @@ bool TExpansion::FillDefault(const char* begin, const char* dollar, const char* 
     if (mark == nullptr)
         return false;
     const std::string_view key(dollar + 2, mark);
+    const std::string_view fallback(mark + 2, close);
+    // A default stands for the key's value: told to the console before any line can show the
+    // placeholder or the value.
+    const bool secret = !fallback.empty() && IsSecretDefinition(key, fallback);
+    if (secret && Secrets.defaults != nullptr)
+        Secrets.defaults->Add(fallback);
     const std::ptrdiff_t index = Definitions.Find(key);
     if (index >= 0 && Definitions.IsAmbiguous(static_cast<std::size_t>(index))) {
         // A default does not choose between the variables.
@@ -204,7 +211,7 @@ bool TExpansion::FillDefault(const char* begin, const char* dollar, const char* 
     if (index < 0 && !Prefixes.BeginsKey(key))
         return false;
     Fill(
-        begin, dollar, close, copied, [&] { return std::string_view(mark + 2, close); }, false);
+        begin, dollar, close, copied, [&] { return fallback; }, secret);
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "engine/DefinitionStore.h"
 #include "engine/PieceBuffer.h"
 #include "engine/StrictCheck.h"
+#include "util/SecretMask.h"
 
 #include <cstddef>
 #include <string>
@@ -17,6 +18,9 @@ public:
     struct SecretHandling {
         bool mask = false;    // insert "********" for a non-empty secret value
         bool* used = nullptr; // set when a secret value was inserted
+        // Learns each default that stands for a secret key's value, so the console hides it as it hides
+        // the definitions' secret values.
+        TSecretMask* defaults = nullptr;
     };
 
     // Keys are looked up in `definitions`; a default ("${key:-text}") is taken for a key of one of the
@@ -62,7 +66,8 @@ private:
               bool secret);
     // Fills a placeholder whose text is no key and holds a ":", when it holds a ":-": with the value of
     // the key before the first one when that is defined and not empty, else with the default after it,
-    // exactly as written, when the key's prefix is loaded; a key that is ambiguous is reported. False
+    // exactly as written, when the key's prefix is loaded; a key that is ambiguous is reported. The
+    // default of a secret key is a secret, wherever the placeholder stands. False
     // when the placeholder is left as it stands. Kept out of the key pass's loop, which it would slow
     // down for placeholders without a default.
     [[gnu::noinline]] bool FillDefault(const char* begin, const char* dollar, const char* close,

@@ -10,6 +10,7 @@
 #include "util/Exceptions.h"
 #include "util/SecretKeys.h"
 #include "util/SecretMask.h"
+#include "util/SecretShapes.h"
 #include "util/TextRoutines.h"
 
 #include <optional>
@@ -53,11 +54,13 @@ void TTemplateEngine::AddDefinition(const TDefinitionKey& key, std::string_view 
 
 void TTemplateEngine::ReplaceDefinition(std::size_t index, const std::string& key, std::string_view value,
                                         bool secret) {
-    // A secret replaced, or a secret replacing: both values are kept from the console.
-    const bool hidden = secret || Definitions.HoldsSecret(index);
+    // A secret replaced, or a secret replacing (a token too, whatever its key): both values are kept from
+    // the console.
+    const std::string_view old = Definitions.Value(index);
+    const bool hidden =
+        secret || Definitions.HoldsSecret(index) || IsSecretByShape(old) || IsSecretByShape(value);
     secret = hidden && !value.empty();
     if (Options.Debug || Options.Test) {
-        const std::string_view old = Definitions.Value(index);
         const std::string_view oldShown = hidden && !old.empty() ? MaskedValue : old;
         if (secret)
             RunConsole.Secrets().Add(value);
@@ -95,6 +98,7 @@ void TTemplateEngine::HideSecretEnvironment() {
 
 std::string TTemplateEngine::ExpandWith(std::string_view text, TExpansion::SecretHandling secrets,
                                         TStrictFindings* findings) const {
+    secrets.defaults = &RunConsole.Secrets();
     TExpansion expansion(Definitions, LoadedPrefixes, DatesUsed(), secrets, findings);
     expansion.Text(text);
     return std::string(expansion.Output().View());
@@ -126,7 +130,8 @@ void TTemplateEngine::GenerateFile(const std::string& inputFileName, const std::
 }
 
 TExpansion TTemplateEngine::TemplateExpansion(TStrictFindings* findings) const {
-    return TExpansion(Definitions, LoadedPrefixes, DatesUsed(), TExpansion::SecretHandling{}, findings,
+    return TExpansion(Definitions, LoadedPrefixes, DatesUsed(),
+                      TExpansion::SecretHandling{false, nullptr, &RunConsole.Secrets()}, findings,
                       Options.OutputPieceSize + (1 << 16));
 }
 

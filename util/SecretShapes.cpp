@@ -411,3 +411,9 @@ bool TPrivateKeyBlockLines::Inside(std::string_view line) {
     Open = !blocks.empty() && line.find(End, blocks.back().begin) == std::string_view::npos;
     return false;
 }
+
+bool IsSecretByShape(std::string_view text) {
+    std::vector<TTextRange> found;
+    FindSecretShapes(text, found);
+    return found.size() == 1 && found.front().begin == 0 && found.front().end == text.size();
+}

@@ -17,6 +17,10 @@ struct TTextRange {
 // The cost grows with the length of the text only.
 void FindSecretShapes(std::string_view text, std::vector<TTextRange>& found);
 
+// True when the whole text is one secret of a known shape (a token), not only a part of it (the
+// password of a URL).
+bool IsSecretByShape(std::string_view text);
+
 // Follows the lines of a file that keeps a PEM private-key block on lines of its own, as a block pasted
 // into a definition file does (with or without a "\" at the line ends): tells the lines that stand
 // inside a block that an earlier line began, its END line included. The block ends early at a line

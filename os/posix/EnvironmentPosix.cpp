@@ -25,12 +25,18 @@ public:
                 continue;
             const std::string_view name(*entry, static_cast<std::size_t>(equals - *entry));
             // The first entry of a name wins, as a search from the start finds it.
-            Exact.try_emplace(name, equals + 1);
-            AnyCase.try_emplace(Folded(name), equals + 1);
+            if (!Exact.try_emplace(name, equals + 1).second)
+                continue;
+            // Names alike but for case with different values leave the any-case step no value to take:
+            // the environment's order would choose.
+            const auto [alike, added] = AnyCase.try_emplace(Folded(name), equals + 1);
+            if (!added && alike->second != nullptr && std::strcmp(alike->second, equals + 1) != 0)
+                alike->second = nullptr;
         }
     }
 
-    // A variable's value: the exact name first, then the first name equal without regard to case.
+    // A variable's value: the exact name first, then the one value of the names equal without regard to
+    // case; null when there is none, or when such names have different values.
     const char* Find(std::string_view name) const {
         if (name.empty())
             return nullptr;

@@ -92,32 +92,61 @@ class NamesThatDifferInCase(FillvarCase):
 
     def test_different_values_fail_only_a_placeholder_that_uses_them(self):
         env = self.env("http://a:3128", "http://b:3128")
-        ambiguous = listed("env.http_proxy", "(ambiguous: http_proxy and HTTP_PROXY have different values)")
+        ambiguous = listed("env.http_proxy", "(ambiguous: HTTP_PROXY and http_proxy have different values)")
         self.assertRun(self.fillvar("-test", "-quiet", "-Eenv", env=env), 0,
                        out=crlf(ambiguous, listed("env.no_proxy", "localhost")))
         # Unused: the run goes on as if the key were not there.
         self.assertRun(self.fillvar("-quiet", "-strict", "plain.txt", "plain.out", "-Eenv", env=env), 0)
         self.assertRun(self.fillvar("-quiet", f"-C{CHILD} ${{env.no_proxy}}", "-Eenv", env=env), 0, out=b"[localhost]\n")
         # Used: a generation error that names the variables, not their values; the output as it was.
-        error = ("File Generation ERROR!: Ambiguous key ${env.http_proxy}: the environment variables http_proxy and "
-                 "HTTP_PROXY have different values")
+        error = ("File Generation ERROR!: Ambiguous key ${env.http_proxy}: the environment variables HTTP_PROXY and "
+                 "http_proxy have different values")
         self.assertFailure(self.fillvar("-quiet", "in.txt", "out.txt", "-Eenv", env=env), GENERATION_ERROR, error)
         self.assertEqual(self.read("out.txt"), b"kept\n")
         self.assertFailure(self.fillvar("-quiet", f"-C{CHILD} ${{env.http_proxy}}", "-Eenv", env=env),
                            GENERATION_ERROR, error)
         finding = ('-strict: Ambiguous key ${env.http_proxy} in "in.txt", line 1, column 7: the environment '
-                   "variables http_proxy and HTTP_PROXY have different values")
+                   "variables HTTP_PROXY and http_proxy have different values")
         report = crlf(finding, 'File Generation ERROR!: Ambiguous key ${env.http_proxy} in "in.txt", line 1 '
                       "(-strict: 1 placeholder not filled)")
         run = self.fillvar("-quiet", "-strict", "in.txt", "out.txt", "-Eenv", env=env)
         self.assertRun(run, GENERATION_ERROR, out=report, err=report)
         self.assertEqual(self.read("out.txt"), b"kept\n")
 
-    def test_three_spellings_are_named_in_the_environment_order(self):
-        env = {"Http_Proxy": "x", "http_proxy": "x", "HTTP_PROXY": "y"}
-        run = self.fillvar("-quiet", "in.txt", "out.txt", "-Eenv", env=env)
-        self.assertFailure(run, GENERATION_ERROR, "File Generation ERROR!: Ambiguous key ${env.http_proxy}: the "
-                           "environment variables Http_Proxy, http_proxy and HTTP_PROXY have different values")
+    def test_the_variables_are_named_in_byte_order_whatever_the_environment_order(self):
+        error = ("File Generation ERROR!: Ambiguous key ${env.http_proxy}: the environment variables HTTP_PROXY, "
+                 "Http_Proxy and http_proxy have different values")
+        for names in (("Http_Proxy", "http_proxy", "HTTP_PROXY"), ("http_proxy", "HTTP_PROXY", "Http_Proxy")):
+            with self.subTest(names=names):
+                env = dict(zip(names, ("x", "x", "y")))
+                self.assertFailure(self.fillvar("-quiet", "in.txt", "out.txt", "-Eenv", env=env),
+                                   GENERATION_ERROR, error)
+
+    def test_a_percent_reference_does_not_choose_between_different_values(self):
+        self.write("test.p", "n = T\n")
+        self.write("prod.p", "n = P\n")
+        self.write("both.txt", "${env.url}|${c.n}\n")
+        self.write("url.txt", "${env.url}\n")
+        references = {"URL": "http://%Deploy_Env%/x", "FILLVAR": "-Dc=%Deploy_Env%.p"}
+        cases = (  # the variables in the environment's order, the output
+            ((("deploy_env", "test"), ("DEPLOY_ENV", "prod")), None),
+            ((("DEPLOY_ENV", "prod"), ("deploy_env", "test")), None),
+            ((("deploy_env", "prod"), ("DEPLOY_ENV", "prod")), "http://prod/x|P"),
+            ((("Deploy_Env", "test"), ("DEPLOY_ENV", "prod")), "http://test/x|T"),  # the exact name first
+        )
+        for variables, output in cases:
+            with self.subTest(variables=variables):
+                env = dict(variables, **references)
+                run = self.fillvar("-quiet", "-lf", "both.txt", "-", "-Eenv", env=env)
+                if output is not None:
+                    self.assertRun(run, 0, out=output.encode() + b"\n")
+                    continue
+                # Left as written, as a reference to an undefined variable is.
+                self.assertRun(run, CONFIGURATION_ERROR,
+                               err=crlf("Configuration ERROR!: File %Deploy_Env%.p does not exist!"))
+                env["FILLVAR"] = ""
+                run = self.fillvar("-quiet", "-lf", "url.txt", "-", "-Eenv", env=env)
+                self.assertRun(run, 0, out=b"http://%Deploy_Env%/x\n")
 
     def test_other_duplicates_still_fail_the_load(self):
         env = self.env("http://a:3128", "http://a:3128")

@@ -85,6 +85,16 @@ class Overrides(FillvarCase):
         self.assertEqual(self.read("out.txt"),
                          crlf("prod-Secret-2 postgres://u:prod-Secret-2@h/db tok-New-3 tok-Late-4"))
 
+    def test_a_value_secret_by_its_shape_masks_both_values_of_its_replacement(self):
+        token = "ghp_abcdefghijklmnopqrstuvwxyz0123456789"
+        for old, new, old_shown in ((token, "bob", "********"), ("bob", token, "bob")):
+            with self.subTest(old=old):
+                self.write("base.properties", f"user = {old}\n")
+                self.write("ov.properties", f"user = {new}\n")
+                run = self.fillvar("-test", "-quiet", "-Da=base.properties", "-Oa=ov.properties")
+                self.assertRun(run, 0, out=crlf(listed("a.user", old_shown),
+                                                replaced("a.user", "********", "********")))
+
 
 class Defaults(FillvarCase):
     def setUp(self):
@@ -107,6 +117,26 @@ class Defaults(FillvarCase):
             listed("app.name", "orders"), listed("app.empty", ""), listed("app.port:-1", "a key of its own"),
             f"Command Line (Template) : {template}",
             f"Command Line (Parsed)   : {CHILD} orders 8080 %TEMP%$x") + child_lines("orders", "8080", "%TEMP%$x"))
+
+    def test_the_default_of_a_secret_key_is_masked_as_its_value_would_be(self):
+        # A default stands for the key's value: the console hides it, the child and the output get it.
+        template = f"{CHILD} ${{app.password:-Hunter2Default}} ${{app.name:-Hunter2Default}}"
+        run = self.fillvar("-debug", "-quiet", "-Dapp=app.properties", "-C" + template)
+        self.assertRun(run, 0, out=crlf(
+            listed("app.name", "orders"), listed("app.empty", ""), listed("app.port:-1", "a key of its own"),
+            f"Command Line (Template) : {CHILD} ${{app.password:-********}} ${{app.name:-********}}",
+            f"Command Line (Parsed)   : {CHILD} ******** orders") + child_lines("Hunter2Default", "orders"))
+        self.write("in.txt", "${app.password:-Hunter2Default} ${app.empty.token:-T0kenDefault}\n")
+        self.assertRun(self.fillvar("-quiet", "-strict", "in.txt", "out.txt", "-Dapp=app.properties"), 0)
+        self.assertEqual(self.read("out.txt"), crlf("Hunter2Default T0kenDefault"))
+        # Where the placeholder is refused, its default is hidden in the finding and the error line.
+        self.write("in.txt", "x=${apq.password:-Hunter2Default}\n")
+        report = crlf('-strict: Mistyped prefix ${apq.password:-********} in "in.txt", line 1, column 3: '
+                      'did you mean ${app.password:-********}?',
+                      'File Generation ERROR!: Mistyped prefix ${apq.password:-********} in "in.txt", line 1 '
+                      '(-strict: 1 placeholder not filled)')
+        run = self.fillvar("-quiet", "-strict", "in.txt", "out.txt", "-Dapp=app.properties")
+        self.assertRun(run, GENERATION_ERROR, out=report, err=report)
 
 
 class StrictLayers(FillvarCase):

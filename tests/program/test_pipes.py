@@ -125,6 +125,6 @@ class AllOrNothingOnStandardOutput(FillvarCase):
             with self.subTest(output=output):
                 run = self.run_to_standard_output(output, env)
                 self.assertRun(run, GENERATION_ERROR, err=crlf(
-                    "File Generation ERROR!: Ambiguous key ${e.http_proxy}: the environment variables http_proxy "
-                    "and HTTP_PROXY have different values"))
+                    "File Generation ERROR!: Ambiguous key ${e.http_proxy}: the environment variables HTTP_PROXY "
+                    "and http_proxy have different values"))
                 self.assertEqual(os.listdir(self.path("tmp")), [])
