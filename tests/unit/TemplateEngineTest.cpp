@@ -221,7 +221,13 @@ TEST_F(DefinitionFiles, DefaultsFillPlaceholdersOfLoadedPrefixesOnly) {
     bool usedSecret = false;
     EXPECT_EQ(engine.ExpandText("${app.pass:-x}", &usedSecret), "s3cr3t");
     EXPECT_TRUE(usedSecret);
-    EXPECT_EQ(engine.ExpandTextShown("${app.pass:-x} ${app.nopass:-x}"), "******** x");
+    EXPECT_EQ(engine.ExpandTextShown("${app.pass:-x} ${app.nosuch:-x}"), "******** x");
+    // A default that stands for a secret key's value is a secret too; where it is written, it is itself.
+    usedSecret = false;
+    EXPECT_EQ(engine.ExpandText("${app.password:-Hunter2} ${app.empty.token:-}", &usedSecret), "Hunter2 ");
+    EXPECT_TRUE(usedSecret);
+    EXPECT_EQ(engine.ExpandTextShown("${app.password:-Hunter2} ${app.nopass:-x}"), "******** ********");
+    EXPECT_EQ(engine.Console().Secrets().Apply("was Hunter2"), "was ********");
 }
 
 } // namespace
