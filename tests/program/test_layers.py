@@ -111,21 +111,23 @@ class Defaults(FillvarCase):
                                                     "${HOME:-/root}|${env.port:-1}|${app.name:x}"))
 
     def test_defaults_in_the_command_line(self):
-        template = f"{CHILD} ${{app.name:-x}} ${{app.port:-8080}} ${{app.path:-%TEMP%$x}}"
-        run = self.fillvar("-debug", "-quiet", "-Dapp=app.properties", "-C" + template)
-        self.assertRun(run, 0, out=crlf(
-            listed("app.name", "orders"), listed("app.empty", ""), listed("app.port:-1", "a key of its own"),
-            f"Command Line (Template) : {template}",
-            f"Command Line (Parsed)   : {CHILD} orders 8080 %TEMP%$x") + child_lines("orders", "8080", "%TEMP%$x"))
+        # A default stands for the key's value: that of a secret key is hidden from the console (the
+        # template line too), the child gets it.
+        cases = (  # the template's placeholders, the template line's, the parsed line's, the child's arguments
+            ("${app.name:-x} ${app.port:-8080} ${app.path:-%TEMP%$x}", None, "orders 8080 %TEMP%$x",
+             ("orders", "8080", "%TEMP%$x")),
+            ("${app.password:-Hunter2Default} ${app.name:-Hunter2Default}",
+             "${app.password:-********} ${app.name:-********}", "******** orders", ("Hunter2Default", "orders")),
+        )
+        for placeholders, shown, parsed, arguments in cases:
+            with self.subTest(placeholders=placeholders):
+                run = self.fillvar("-debug", "-quiet", "-Dapp=app.properties", f"-C{CHILD} {placeholders}")
+                self.assertRun(run, 0, out=crlf(
+                    listed("app.name", "orders"), listed("app.empty", ""), listed("app.port:-1", "a key of its own"),
+                    f"Command Line (Template) : {CHILD} {shown or placeholders}",
+                    f"Command Line (Parsed)   : {CHILD} {parsed}") + child_lines(*arguments))
 
-    def test_the_default_of_a_secret_key_is_masked_as_its_value_would_be(self):
-        # A default stands for the key's value: the console hides it, the child and the output get it.
-        template = f"{CHILD} ${{app.password:-Hunter2Default}} ${{app.name:-Hunter2Default}}"
-        run = self.fillvar("-debug", "-quiet", "-Dapp=app.properties", "-C" + template)
-        self.assertRun(run, 0, out=crlf(
-            listed("app.name", "orders"), listed("app.empty", ""), listed("app.port:-1", "a key of its own"),
-            f"Command Line (Template) : {CHILD} ${{app.password:-********}} ${{app.name:-********}}",
-            f"Command Line (Parsed)   : {CHILD} ******** orders") + child_lines("Hunter2Default", "orders"))
+    def test_the_default_of_a_secret_key_is_written_and_hidden_in_findings(self):
         self.write("in.txt", "${app.password:-Hunter2Default} ${app.empty.token:-T0kenDefault}\n")
         self.assertRun(self.fillvar("-quiet", "-strict", "in.txt", "out.txt", "-Dapp=app.properties"), 0)
         self.assertEqual(self.read("out.txt"), crlf("Hunter2Default T0kenDefault"))
