@@ -56,8 +56,11 @@ public:
         });
         if (!failure)
             return;
+        // A file overwritten only in part is neither; its own message says what it holds.
+        const std::size_t asTheyWere =
+            placed < Outputs.size() && Outputs[placed]->IsPartlyWritten() ? placed + 1 : placed;
         throw Exception(*failure + "; new: " + NameList(0, placed) +
-                        "; as they were: " + NameList(placed, Outputs.size()));
+                        "; as they were: " + NameList(asTheyWere, Outputs.size()));
     }
 
 private:

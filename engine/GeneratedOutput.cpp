@@ -46,11 +46,20 @@ void TGeneratedOutput::CommitTogether(const std::vector<TGeneratedOutput*>& outp
     const Os::OutputFailure failure = outputs.front()->Files.CommitOutputFiles(files, placed, failedAt);
     for (std::size_t i = 0; i < placed; ++i)
         outputs[i]->Placed = true;
-    if (failure.code != 0)
-        outputs[failedAt]->RaiseCommitFailure(failure);
+    if (failure.code == 0)
+        return;
+    outputs[failedAt]->PartlyWritten = failure.overwritten == Os::Overwritten::Partly;
+    outputs[failedAt]->RaiseCommitFailure(failure);
 }
 
 void TGeneratedOutput::RaiseCommitFailure(const Os::OutputFailure& failure) const {
+    if (failure.overwritten == Os::Overwritten::Whole)
+        throw EWriteError(FileMessage(Files, Secrets, "Cannot sync file", FileName, failure.code) +
+                          "; the file holds the new text, but it may not be on the disk yet");
+    if (failure.overwritten == Os::Overwritten::Partly)
+        throw EWriteError(FileMessage(Files, Secrets, "Cannot write file", FileName, failure.code) +
+                          "; the file holds the new text only as far as it was written, the rest is left "
+                          "from before");
     if (failure.placed)
         throw EWriteError(
             FileMessage(Files, Secrets, "Cannot sync the folder of file", FileName, failure.code) +

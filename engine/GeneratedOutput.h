@@ -55,6 +55,8 @@ public:
     static void CommitTogether(const std::vector<TGeneratedOutput*>& outputs, std::size_t& placed);
     // True once the new file is in place, also when syncing its folder then failed.
     bool IsPlaced() const { return Placed; }
+    // True when its commit failed part-way through overwriting it in place: neither new nor as it was.
+    bool IsPartlyWritten() const { return PartlyWritten; }
     const std::string& Name() const { return FileName; }
 
 private:
@@ -77,6 +79,7 @@ private:
     Os::OutputFile File;
     bool Opened = false;
     bool Placed = false;
+    bool PartlyWritten = false;
     std::exception_ptr Failure;
     std::optional<TUtf16Encoder> Utf16;
 };

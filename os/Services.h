@@ -32,13 +32,17 @@ struct OutputFile {
     OutputFile& operator=(const OutputFile&) = delete;
     std::unique_ptr<OutputFileState> state; // set by CreateOutputFile, failed or not
 };
+// How much of the new text a file written in place held when its commit failed after the first old
+// byte changed: all of it (only the sync or the close failed), or the start, as far as it was written.
+enum class Overwritten { No, Whole, Partly };
 // Why an output file could not be finished: the error code, and whether writing the bytes failed (as
-// opposed to putting the file in place), or the file is in place but its name may not have reached the
-// disk (syncing its folder failed).
+// opposed to putting the file in place), or the file is in place but may not have reached the disk
+// (syncing its folder, or the file written in place, failed), or it was overwritten only in part.
 struct [[nodiscard]] OutputFailure {
     ErrorCode code = 0;
     bool inWriting = false;
     bool placed = false;
+    Overwritten overwritten = Overwritten::No;
 };
 
 class FileService;

@@ -46,18 +46,20 @@ Os::OutputFailure WriteIntoTarget(InPlaceTarget& target, Spool& spool, off_t siz
         if (code == 0)
             code = Reserve(target.file.Get(), size, before);
     }
-    if (code == 0)
-        code = spool.CopyTo(target.file.Get(), Spool::At::Start);
-    if (code == 0 && ftruncate(target.file.Get(), size) != 0)
-        code = LastError();
-    if (code == 0 && !target.isNew)
-        RestoreMode(target.file.Get(), target.mode);
-    if (code == 0)
-        code = SyncFile(target.file.Get(), target.isNew);
     if (code != 0)
         return {code, true};
-    const int closed = close(target.file.Release()); // lets go of the lock
-    return {closed == 0 ? 0 : LastError(), true};
+    // From the first byte copied on, the old content is gone: a failure says how much of the new is there.
+    code = spool.CopyTo(target.file.Get(), Spool::At::Start);
+    if (code == 0 && ftruncate(target.file.Get(), size) != 0)
+        code = LastError();
+    if (code != 0)
+        return {code, true, false, Os::Overwritten::Partly};
+    if (!target.isNew)
+        RestoreMode(target.file.Get(), target.mode);
+    code = SyncFile(target.file.Get(), target.isNew);
+    if (code == 0 && close(target.file.Release()) != 0) // lets go of the lock
+        code = LastError();
+    return {code, true, code != 0, code != 0 ? Os::Overwritten::Whole : Os::Overwritten::No};
 }
 
 // A new name, once the file it names is on the disk: the folder is synced too.
@@ -80,7 +82,10 @@ Os::OutputFailure WriteNewUnderItsName(InPlaceTarget& target, Spool& spool, off_
         removable.name = target.name.c_str();
         PosixSignals::RememberTemporaryFile(removable);
     }
-    const Os::OutputFailure failure = WriteIntoTarget(target, spool, size);
+    Os::OutputFailure failure = WriteIntoTarget(target, spool, size);
+    // A failure removes the new file again: the folder is as it was.
+    failure.placed = false;
+    failure.overwritten = Os::Overwritten::No;
     {
         PosixSignals::HeldSignals held;
         if (failure.code != 0) {

@@ -300,7 +300,7 @@ ErrorCode PassOnToStream(const State& file) {
     return CopyHeld(file.streamSpool, file.held, file.handle);
 }
 
-ErrorCode WriteInPlace(State& file) {
+OutputFailure WriteInPlace(State& file) {
     // A console stop now would leave half a file: it waits until the file is whole.
     HeldStop held;
     LARGE_INTEGER size{};
@@ -308,30 +308,33 @@ ErrorCode WriteInPlace(State& file) {
     if (file.handle == INVALID_HANDLE_VALUE)
         size.QuadPart = static_cast<LONGLONG>(file.held.size());
     else if (!GetFileSizeEx(file.handle, &size))
-        return LastError();
+        return {LastError(), true};
     if (!GetFileSizeEx(file.inPlace, &before))
-        return LastError();
+        return {LastError(), true};
     // The full size reserved first: a disk without room fails here, with the file as it was.
     if (size.QuadPart > before.QuadPart) {
         if (ErrorCode code = MoveTo(file.inPlace, size.QuadPart); code != 0)
-            return code;
+            return {code, true};
         if (!SetEndOfFile(file.inPlace))
-            return LastError();
+            return {LastError(), true};
     }
     if (ErrorCode code = MoveTo(file.inPlace, 0); code != 0)
-        return code;
-    if (ErrorCode code = CopyIntoTarget(file); code != 0)
-        return code;
-    if (ErrorCode code = MoveTo(file.inPlace, size.QuadPart); code != 0)
-        return code;
-    if (!SetEndOfFile(file.inPlace))
-        return LastError();
+        return {code, true};
+    // From the first byte copied on, the old content is gone: a failure says how much of the new is there.
+    ErrorCode code = CopyIntoTarget(file);
+    if (code == 0)
+        code = MoveTo(file.inPlace, size.QuadPart);
+    if (code == 0 && !SetEndOfFile(file.inPlace))
+        code = LastError();
+    if (code != 0)
+        return {code, true, false, Os::Overwritten::Partly};
     // On the disk before the file is let go of.
     if (!FlushFileBuffers(file.inPlace))
-        return LastError();
-    const bool closed = CloseHandle(file.inPlace);
+        code = LastError();
+    if (!CloseHandle(file.inPlace) && code == 0)
+        code = LastError();
     file.inPlace = INVALID_HANDLE_VALUE;
-    return closed ? 0 : LastError();
+    return {code, true, code != 0, code != 0 ? Os::Overwritten::Whole : Os::Overwritten::No};
 }
 
 ErrorCode CreateFor(const std::string& name, const std::string& source, State& file) {
@@ -424,7 +427,7 @@ OutputFailure CommitOutputFile(OutputFile& output) {
         if (file.inPlace == INVALID_HANDLE_VALUE &&
             (file.inPlace = OpenExisting(file.target)) == INVALID_HANDLE_VALUE)
             return {LastError(), false};
-        return {WriteInPlace(file), true};
+        return WriteInPlace(file);
     }
     if (file.way == State::Way::Direct) {
         const bool closed = CloseHandle(file.handle);

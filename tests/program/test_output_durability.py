@@ -39,12 +39,14 @@ class TracedCase(FilesCase):
         if subprocess.run([STRACE, "-o", os.devnull, "true"], capture_output=True).returncode != 0:
             self.skipTest("strace cannot trace here (ptrace refused)")
 
-    def traced(self, output, template="in.txt", **options):
-        """Runs the program under strace; gives the run and the calls that write, sync, name or close."""
+    def traced(self, output, template="in.txt", faults=(), **options):
+        """Runs the program under strace, `faults` injected (strace -e inject=...); gives the run and the
+        calls that write, sync, name or close."""
         log = self.path("trace.log")
-        calls = "trace=write,pwrite64,fsync,fdatasync,close,rename,renameat,renameat2,link,linkat"
-        completed = subprocess.run([STRACE, "-f", "-y", "-qq", "-e", calls, "-o", log, *PROGRAM, "-quiet",
-                                    template, output, "-Dp=db.txt"], cwd=self.folder, env=self.base_environment(),
+        calls = "trace=write,pwrite64,fsync,fdatasync,fallocate,close,rename,renameat,renameat2,link,linkat"
+        injected = [argument for fault in faults for argument in ("-e", "inject=" + fault)]
+        completed = subprocess.run([STRACE, "-f", "-y", "-qq", "-e", calls, *injected, "-o", log, *PROGRAM,
+                                    "-quiet", template, output, "-Dp=db.txt"], cwd=self.folder, env=self.base_environment(),
                                    stdin=subprocess.DEVNULL, capture_output=True, timeout=300, **options)
         with open(log) as trace:
             found = [TRACED.match(line) for line in trace]
@@ -121,6 +123,25 @@ class CallOrder(TracedCase):
         closed = self.position(calls, on_target(("close",)), "close")[-1]  # the lock goes with it
         self.assertLess(written, synced, calls)
         self.assertLess(synced, closed, calls)
+
+    def test_in_place_a_late_failure_says_what_the_file_holds(self):
+        # Once the first old byte is overwritten the old content is gone: a sync that fails then (with
+        # the system's reservation, or after the flush of a reservation made by writing, as on network
+        # file systems) leaves the new text; a write that fails leaves it only in part.
+        synced = "; the file holds the new text, but it may not be on the disk yet"
+        partly = "; the file holds the new text only as far as it was written, the rest is left from before"
+        cases = (("sync", ["fdatasync,fsync:error=EIO"], "Cannot sync file", synced),
+                 ("sync after flushed reservation", ["fallocate:error=EOPNOTSUPP", "fdatasync,fsync:error=EIO:when=2+"],
+                  "Cannot sync file", synced),
+                 ("write", ["pwrite64:error=EIO"], "Cannot write file", partly))
+        for number, (name, faults, what, holds) in enumerate(cases):
+            with self.subTest(name):
+                target = self.put(self.path(f"linked{number}.txt"), 10, links=2)
+                run, _ = self.traced(target, faults=faults)
+                self.assertFailure(run, GENERATION_ERROR, f'File Generation ERROR!: {what} "{target}". '
+                                   f"{self.system_text(5)}{holds}")
+                if holds == synced:
+                    self.assertEqual(self.content(target), crlf("new"))
 
     def test_streams_and_devices_are_not_synced(self):
         for output in ("-", "/dev/stdout", "/dev/null"):

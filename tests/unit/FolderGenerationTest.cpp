@@ -121,6 +121,17 @@ TEST_F(Folder, ACommitThatFailsPartWaySaysWhichFilesAreNew) {
         {{AccessDenied, false, false},
          notCreated + "; new: \"out/a\"; as they were: \"out/sub/b\", \"out/z\""},
         {{AccessDenied, false, true}, notSynced + "; new: \"out/a\", \"out/sub/b\"; as they were: \"out/z\""},
+        // Written in place: whole but not synced counts as new, written only in part as neither.
+        {{AccessDenied, true, true, Os::Overwritten::Whole},
+         "Cannot sync file \"/fake/out/sub/b\". " + TrimmedErrorText(AccessDenied) +
+             "; the file holds the new text, but it may not be on the disk yet; new: \"out/a\", "
+             "\"out/sub/b\"; "
+             "as they were: \"out/z\""},
+        {{AccessDenied, true, false, Os::Overwritten::Partly},
+         "Cannot write file \"/fake/out/sub/b\". " + TrimmedErrorText(AccessDenied) +
+             "; the file holds the new text only as far as it was written, the rest is left from before; "
+             "new: "
+             "\"out/a\"; as they were: \"out/z\""},
     };
     for (const auto& c : cases) {
         SetUp();
