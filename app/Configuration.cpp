@@ -81,6 +81,8 @@ void CheckNames(const Os::FileService& files, int positionalCount, const TConfig
         throw Exception("Output " + output + " is a file: a template folder is filled into a folder");
     if (files.IsInsideFolder(output, input))
         throw Exception("Output folder " + output + " lies inside template folder " + input);
+    if (files.IsInsideFolder(input, output))
+        throw Exception("Template folder " + input + " lies inside output folder " + output);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -80,6 +81,37 @@ private:
     std::vector<std::string> MadeFolders;
 };
 
+// The output name of every template, each checked before anything is made: a link in the output
+// folder could lead a name anywhere, or two names to one file, where one template would silently
+// replace the other.
+std::vector<std::string> CheckedTargets(const Os::FileService& files, const std::string& inputFolder,
+                                        const std::string& outputFolder,
+                                        const std::vector<std::string>& names) {
+    std::vector<std::string> targets;
+    targets.reserve(names.size());
+    std::unordered_map<std::string, std::size_t> byKey; // the first template of each output file
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::string input = files.NameInFolder(inputFolder, names[i]);
+        if (const std::string fault = files.FileNameFault(names[i]); !fault.empty())
+            throw Exception("Template \"" + input + "\" " + fault);
+        const std::string& target = targets.emplace_back(files.NameInFolder(outputFolder, names[i]));
+        if (!files.IsInsideFolder(target, outputFolder))
+            throw Exception("Output file " + target + " leads outside the output folder " + outputFolder);
+        // Reached through a link, the output folder would fill itself anew on every run.
+        if (files.IsInsideFolder(input, outputFolder))
+            throw Exception("Template file " + input + " lies inside output folder " + outputFolder);
+        const std::string key = files.OutputFileKey(target);
+        if (key.empty())
+            continue;
+        if (const auto [first, isNew] = byKey.try_emplace(key, i); !isNew)
+            throw Exception("Output files " + targets[first->second] + " and " + target +
+                            " are one file: templates " +
+                            files.NameInFolder(inputFolder, names[first->second]) + " and " + input +
+                            " cannot both be filled into it");
+    }
+    return targets;
+}
+
 } // namespace
 
 void TTemplateEngine::GenerateFolder(const std::string& inputFolder, const std::string& outputFolder) {
@@ -90,19 +122,7 @@ void TTemplateEngine::GenerateFolder(const std::string& inputFolder, const std::
         ThrowCannotOpen(files, RunConsole.Secrets(), failedAt, code);
     if (names.empty())
         throw Exception("Template folder " + inputFolder + " holds no file");
-    // A link in the output folder could lead a name anywhere: every target is checked before anything
-    // is made.
-    std::vector<std::string> targets;
-    targets.reserve(names.size());
-    for (const std::string& name : names) {
-        targets.push_back(files.NameInFolder(outputFolder, name));
-        if (!files.IsInsideFolder(targets.back(), outputFolder))
-            throw Exception("Output file " + targets.back() + " leads outside the output folder " +
-                            outputFolder);
-        // Reached through a link, the output folder would fill itself anew on every run.
-        if (files.IsInsideFolder(files.NameInFolder(inputFolder, name), outputFolder))
-            throw Exception("Output folder " + outputFolder + " lies inside template folder " + inputFolder);
-    }
+    const std::vector<std::string> targets = CheckedTargets(files, inputFolder, outputFolder, names);
     files.ReserveOpenFiles(true);
 
     TFolderOutputs outputs(files, RunConsole.Secrets());

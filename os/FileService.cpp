@@ -50,6 +50,10 @@ public:
     bool IsInsideFolder(const std::string& name, const std::string& folder) const override {
         return Os::IsInsideFolder(name, folder);
     }
+    std::string OutputFileKey(const std::string& name) const override { return Os::OutputFileKey(name); }
+    std::string FileNameFault(const std::string& relative) const override {
+        return Os::FileNameFault(relative);
+    }
     void ReserveOpenFiles(bool reserve) const override { Os::ReserveOpenFiles(reserve); }
     void WithStopsHeld(const std::function<void()>& work) const override { Os::WithStopsHeld(work); }
 };

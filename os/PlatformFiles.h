@@ -37,6 +37,8 @@ std::string NameInFolder(const std::string& folder, const std::string& relative)
 [[nodiscard]] ErrorCode MakeFoldersFor(const std::string& name, std::vector<std::string>& made);
 void RemoveFolder(const std::string& name);
 bool IsInsideFolder(const std::string& name, const std::string& folder);
+std::string OutputFileKey(const std::string& name);
+std::string FileNameFault(const std::string& relative);
 void ReserveOpenFiles(bool reserve);
 void WithStopsHeld(const std::function<void()>& work);
 

@@ -130,6 +130,13 @@ public:
     // True when `name`, existing or not, is `folder` or lies inside it once every link in both names
     // has been followed; false also when that cannot be told (a link that leads nowhere).
     virtual bool IsInsideFolder(const std::string& name, const std::string& folder) const = 0;
+    // What the output file `name` is known by: two names give the same key when they lead to one file
+    // (a link, a second name of it, a name the file system takes for another), whether it exists yet
+    // or not. Empty when that cannot be told (a link that leads nowhere).
+    virtual std::string OutputFileKey(const std::string& name) const = 0;
+    // Why no file can be read or made by the name `relative` (as ListFolderFiles gives it): a text
+    // that follows the name in a message, such as "is the name of a device"; empty when it can.
+    virtual std::string FileNameFault(const std::string& relative) const = 0;
     // With `reserve`: lets the process hold as many files open at once as the system allows it, and
     // keeps a few of those free, so that running out of them fails a run while its outputs are
     // written, never while they are put in place. Without: gives the free ones back for that.

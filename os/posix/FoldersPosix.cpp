@@ -13,6 +13,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
+#include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -232,6 +233,19 @@ bool IsInsideFolder(const std::string& name, const std::string& folder) {
         return true;
     return inner.size() > outer.size() && inner.compare(0, outer.size(), outer) == 0 &&
            inner[outer.size()] == '/';
+}
+
+std::string OutputFileKey(const std::string& name) {
+    // An existing file by its identity, so a second name of it is met too; a new one by where it leads.
+    struct stat status {};
+    if (stat(name.c_str(), &status) == 0)
+        return "file " + std::to_string(status.st_dev) + ":" + std::to_string(status.st_ino);
+    const std::string resolved = ResolvedName(name);
+    return resolved.empty() ? resolved : "name " + resolved;
+}
+
+std::string FileNameFault(const std::string& /*relative: a listed name can be made again*/) {
+    return std::string();
 }
 
 void ReserveOpenFiles(bool reserve) {

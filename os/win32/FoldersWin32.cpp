@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <string>
 
 namespace {
 
@@ -86,6 +87,21 @@ std::string ComparableName(const std::string& name) {
     return full;
 }
 
+// True when the part of a name (no separator in it) is a device of Windows: CON, PRN, AUX, NUL,
+// COM1 to COM9 or LPT1 to LPT9, in any case, with any extension and blanks before it.
+bool IsDeviceName(std::string part) {
+    part = part.substr(0, part.find('.'));
+    while (!part.empty() && part.back() == ' ')
+        part.pop_back();
+    if (part.empty())
+        return false;
+    CharUpperBuffA(part.data(), static_cast<DWORD>(part.size()));
+    if (part == "CON" || part == "PRN" || part == "AUX" || part == "NUL")
+        return true;
+    return part.size() == 4 && (part.compare(0, 3, "COM") == 0 || part.compare(0, 3, "LPT") == 0) &&
+           part[3] >= '1' && part[3] <= '9';
+}
+
 } // namespace
 
 namespace Os {
@@ -136,6 +152,39 @@ bool IsInsideFolder(const std::string& name, const std::string& folder) {
     const bool outerIsRoot = IsSeparator(outer.back());
     return inner.size() > outer.size() && inner.compare(0, outer.size(), outer) == 0 &&
            (outerIsRoot || inner[outer.size()] == '\\');
+}
+
+std::string OutputFileKey(const std::string& name) {
+    // An existing file by its identity, so a link or a second name of it is met too; a new one by its
+    // name as Windows compares names, without regard to case.
+    const HANDLE file = CreateFileA(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        BY_HANDLE_FILE_INFORMATION information{};
+        const bool known = GetFileInformationByHandle(file, &information) != 0;
+        CloseHandle(file);
+        if (known)
+            return "file " + std::to_string(information.dwVolumeSerialNumber) + ":" +
+                   std::to_string(information.nFileIndexHigh) + ":" +
+                   std::to_string(information.nFileIndexLow);
+    }
+    const std::string comparable = ComparableName(name);
+    return comparable.empty() ? comparable : "name " + comparable;
+}
+
+std::string FileNameFault(const std::string& relative) {
+    for (std::size_t start = 0; start <= relative.size();) {
+        std::size_t end = start;
+        while (end < relative.size() && !IsSeparator(relative[end]))
+            ++end;
+        const std::string part = relative.substr(start, end - start);
+        if (IsDeviceName(part))
+            return "has the name of a device of Windows (" + part + "): no file can be read or made by it";
+        if (!part.empty() && (part.back() == ' ' || part.back() == '.'))
+            return "has a name that ends in a blank or a dot: Windows can neither read nor make such a file";
+        start = end + 1;
+    }
+    return std::string();
 }
 
 void ReserveOpenFiles(bool /*reserve: handles have no per-process limit a folder comes near*/) {}

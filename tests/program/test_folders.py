@@ -3,6 +3,7 @@ every failure the old tree is there byte for byte and no temporary file is left;
 do not fit together; signals before and in the middle of putting the files in place."""
 import os
 import resource
+import shutil
 import signal
 import subprocess
 import time
@@ -159,8 +160,8 @@ class AllOrNothing(FolderCase):
     def test_an_output_folder_reached_through_a_link_of_the_template_folder_is_refused(self):
         os.symlink("../../out", self.path("tpl/sub/to-out"))
         run = self.fillvar("-quiet", "tpl", "out", "-Dd=d.txt")
-        self.assertFailure(run, GENERATION_ERROR, "File Generation ERROR!: Output folder out lies inside template "
-                                                  "folder tpl")
+        self.assertFailure(run, GENERATION_ERROR, "File Generation ERROR!: Template file tpl/sub/to-out/a.conf lies "
+                                                  "inside output folder out")
         self.assertUnchanged()
 
     @unittest.skipIf(ON_WINE, "POSIX links and pipes")
@@ -217,6 +218,7 @@ class NamesThatDoNotFit(FolderCase):
             (("tpl",), "Template folder tpl needs an output folder"),
             (("tpl", "tpl"), "Output folder tpl lies inside template folder tpl"),
             (("tpl", native("tpl/inner/out")), f"Output folder {native('tpl/inner/out')} lies inside template folder tpl"),
+            ((native("tpl/inner"), "tpl"), f"Template folder {native('tpl/inner')} lies inside output folder tpl"),
             (("tpl", "out", "-Cx"), "Cannot specify command-line execution and template/output folders at the same time"),
         ]
         for args, message in cases:
@@ -228,6 +230,55 @@ class NamesThatDoNotFit(FolderCase):
                     self.assertFailure(run, CONFIGURATION_ERROR, "Configuration ERROR!: " + message)
         self.assertFalse(os.path.exists(self.path("out")))
         self.assertEqual(os.listdir(self.path("tpl/inner")), [])
+
+    def test_two_names_of_one_output_file_are_refused(self):
+        # One template would silently replace the other: by a link or a second name of the file, new
+        # files under two names of one folder, and on Windows names that differ only in case.
+        def link():
+            os.symlink("b", self.path("out/a"))
+
+        def hard():
+            os.link(self.path("out/b"), self.path("out/a"))
+
+        def folder():
+            os.mkdir(self.path("out/y"))
+            os.symlink("y", self.path("out/x"))
+
+        cases = [(None, "Case", "case")] if ON_WINE else [(link, "a", "b"), (hard, "a", "b"),
+                                                           (folder, "x/f", "y/f")]
+        for make, first, second in cases:
+            with self.subTest(first=first, make=make and make.__name__):
+                for name in ("two", "out"):
+                    shutil.rmtree(self.path(name), ignore_errors=True)
+                os.mkdir(self.path("out"))
+                self.write("out/b", "old b")
+                if make:
+                    make()
+                for name in (first, second):
+                    os.makedirs(os.path.dirname(self.path(f"two/{name}")), exist_ok=True)
+                    self.write(f"two/{name}", name + "=${d.k}\n")
+                before = self.tree("out")
+                run = self.fillvar("-quiet", "two", "out", "-Dd=d.txt")
+                self.assertFailure(run, GENERATION_ERROR,
+                                   f"File Generation ERROR!: Output files {native('out/' + first)} and "
+                                   f"{native('out/' + second)} are one file: templates {native('two/' + first)} "
+                                   f"and {native('two/' + second)} cannot both be filled into it")
+                self.assertEqual(self.tree("out"), before)
+
+    @unittest.skipUnless(ON_WINE, "names Windows cannot hold")
+    def test_names_windows_cannot_hold_are_refused_naming_the_template(self):
+        device = "has the name of a device of Windows ({}): no file can be read or made by it"
+        ending = "has a name that ends in a blank or a dot: Windows can neither read nor make such a file"
+        for name, fault in [("LPT1", device.format("LPT1")), ("aux.txt", device.format("aux.txt")),
+                            ("sp ", ending), ("dot.", ending), ("com9 .x/f", device.format("com9 .x"))]:
+            with self.subTest(name=name):
+                shutil.rmtree(self.path("odd"), ignore_errors=True)
+                os.makedirs(os.path.dirname(self.path("odd/" + name)))
+                self.write("odd/" + name, "v=${d.k}\n")
+                run = self.fillvar("-quiet", "odd", "out", "-Dd=d.txt")
+                self.assertFailure(run, GENERATION_ERROR,
+                                   f'File Generation ERROR!: Template "{native("odd/" + name)}" {fault}')
+                self.assertFalse(os.path.exists(self.path("out")))
 
     def test_an_empty_template_folder(self):
         self.assertFailure(self.fillvar("-quiet", native("tpl/empty"), "out"), GENERATION_ERROR,

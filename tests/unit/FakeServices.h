@@ -148,6 +148,8 @@ public:
     bool IsInsideFolder(const std::string& name, const std::string& folder) const override {
         return name == folder || name.compare(0, folder.size() + 1, folder + "/") == 0;
     }
+    std::string OutputFileKey(const std::string& name) const override { return name; }
+    std::string FileNameFault(const std::string& /*relative*/) const override { return std::string(); }
     void ReserveOpenFiles(bool reserve) const override { reservedWhileCommitting += reserve ? 0 : 1; }
     void WithStopsHeld(const std::function<void()>& work) const override {
         stopsHeld = true;
