@@ -6,16 +6,6 @@
 #include "util/Exceptions.h"
 
 namespace {
-// Gives the child's handles back on every path, a failed console write included.
-struct StartedChild {
-    explicit StartedChild(const Os::ProcessService& processes) : processes(processes) {}
-    StartedChild(const StartedChild&) = delete;
-    StartedChild& operator=(const StartedChild&) = delete;
-    ~StartedChild() { processes.CloseChildProcess(child); }
-    const Os::ProcessService& processes;
-    Os::ChildProcess child;
-};
-
 // A failure with the child: `action` "<template>", then the system's code and text on a line of their own.
 std::string ProcessMessage(const char* action, const std::string& commandTemplate, Os::ErrorCode code) {
     return std::string(action) + " \"" + commandTemplate + "\"\r\nError " + std::to_string(code) + ":" +
@@ -37,11 +27,12 @@ void TTemplateEngine::ExecuteCommand(const std::string& commandTemplate, Os::Pro
     }
     findings.ReportIfAny(RunConsole); // -strict: the lines above show what would have run; nothing starts
     RunConsole.WriteProgressLine("Creating child process \"" + commandTemplate + "\"");
-    StartedChild started(System.process);
-    if (const Os::ErrorCode code = System.process.StartChildProcess(expanded, started.child); code != 0)
+    // The child's handles are given back when it goes out of scope, a failed console write included.
+    std::unique_ptr<Os::ChildProcess> child;
+    if (const Os::ErrorCode code = System.process.StartChildProcess(expanded, child); code != 0)
         throw Exception(ProcessMessage("Cannot create process for", commandTemplate, code));
     RunConsole.WriteProgressLine("Waiting for child process to finish...");
-    if (const Os::ErrorCode code = System.process.WaitForChildProcess(started.child, end); code != 0)
+    if (const Os::ErrorCode code = child->Wait(end); code != 0)
         throw Exception(ProcessMessage("Cannot wait for child process", commandTemplate, code));
     RunConsole.WriteProgressLine("Exit code of child process is " + std::to_string(end.exitCode) +
                                  ". Closing handles...");

@@ -175,25 +175,25 @@ struct ProcessEnd {
     int endingSignal = 0;
 };
 
-// A started child process; what the numbers hold is the business of the service that started it.
-struct ChildProcess {
-    std::intptr_t process = 0;
-    std::intptr_t thread = 0;
+// A started child process. What the system keeps for it (on POSIX its process id, on Windows its
+// process and thread handles) is the business of the service that started it, and is given back when
+// this object is destroyed, on every path, waited for or not.
+class ChildProcess {
+public:
+    virtual ~ChildProcess() = default;
+    // Waits without a time limit for the child to end and gives how it ended. Returns 0, or the error
+    // code of a failed wait (then `end` is not set).
+    [[nodiscard]] virtual ErrorCode Wait(ProcessEnd& end) = 0;
 };
 
 // Child processes, as "-C" runs one.
 class ProcessService {
 public:
     virtual ~ProcessService() = default;
-    // Starts the command line as a child process in Fillvar's environment and directory. Returns 0, or
-    // the error code of the failed start.
+    // Starts the command line as a child process in Fillvar's environment and directory, which `child`
+    // then holds. Returns 0, or the error code of the failed start (then `child` holds nothing).
     [[nodiscard]] virtual ErrorCode StartChildProcess(const std::string& commandLine,
-                                                      ChildProcess& child) const = 0;
-    // Waits without a time limit for the child to end and gives how it ended. Returns 0, or the error
-    // code of a failed wait (then `end` is not set).
-    [[nodiscard]] virtual ErrorCode WaitForChildProcess(const ChildProcess& child, ProcessEnd& end) const = 0;
-    // Gives back what is held for the child; also after a failed start or wait.
-    virtual void CloseChildProcess(ChildProcess& child) const = 0;
+                                                      std::unique_ptr<ChildProcess>& child) const = 0;
 };
 
 // The local date and time of day, to the millisecond, as the system clock shows them now.

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <memory>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -38,36 +39,16 @@ namespace Os {
 
 namespace {
 
-class RealProcessService final : public ProcessService {
+// A child started here: its process id, nothing to close; signals go back to Fillvar when it is let go
+// of, waited for or not.
+class PosixChild final : public ChildProcess {
 public:
-    ErrorCode StartChildProcess(const std::string& commandLine, ChildProcess& child) const override {
-        std::vector<std::string> arguments = SplitCommandLine(commandLine.c_str());
-        if (arguments.empty() || arguments.front().empty())
-            return ENOENT;
-        std::vector<char*> argv;
-        for (std::string& argument : arguments)
-            argv.push_back(argument.data());
-        argv.push_back(nullptr);
+    explicit PosixChild(pid_t pid) : pid(pid) {}
+    ~PosixChild() override { PosixSignals::EndChildWait(); }
+    PosixChild(const PosixChild&) = delete;
+    PosixChild& operator=(const PosixChild&) = delete;
 
-        sigset_t defaults;
-        sigemptyset(&defaults);
-        PosixSignals::BeginChildWait(defaults);
-        // Held back until the child is known, so a SIGTERM now reaches the child, not Fillvar alone.
-        PosixSignals::HeldSignals held;
-        SpawnAttributes attributes(defaults, held.Before());
-        pid_t pid = 0;
-        const int failure = posix_spawnp(&pid, argv[0], nullptr, &attributes.value, argv.data(), environ);
-        if (failure != 0) {
-            PosixSignals::EndChildWait();
-            return static_cast<ErrorCode>(failure);
-        }
-        PosixSignals::ChildStarted(pid);
-        child.process = pid;
-        return 0;
-    }
-
-    ErrorCode WaitForChildProcess(const ChildProcess& child, ProcessEnd& end) const override {
-        const auto pid = static_cast<pid_t>(child.process);
+    ErrorCode Wait(ProcessEnd& end) override {
         // The child is left unreaped until signals no longer go to it, so its number cannot have passed
         // to another process in between.
         siginfo_t ended{};
@@ -90,9 +71,37 @@ public:
         return 0;
     }
 
-    void CloseChildProcess(ChildProcess& child) const override {
-        PosixSignals::EndChildWait();
-        child = ChildProcess{};
+private:
+    const pid_t pid;
+};
+
+class RealProcessService final : public ProcessService {
+public:
+    ErrorCode StartChildProcess(const std::string& commandLine,
+                                std::unique_ptr<ChildProcess>& child) const override {
+        std::vector<std::string> arguments = SplitCommandLine(commandLine.c_str());
+        if (arguments.empty() || arguments.front().empty())
+            return ENOENT;
+        std::vector<char*> argv;
+        for (std::string& argument : arguments)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+
+        sigset_t defaults;
+        sigemptyset(&defaults);
+        PosixSignals::BeginChildWait(defaults);
+        // Held back until the child is known, so a SIGTERM now reaches the child, not Fillvar alone.
+        PosixSignals::HeldSignals held;
+        SpawnAttributes attributes(defaults, held.Before());
+        pid_t pid = 0;
+        const int failure = posix_spawnp(&pid, argv[0], nullptr, &attributes.value, argv.data(), environ);
+        if (failure != 0) {
+            PosixSignals::EndChildWait();
+            return static_cast<ErrorCode>(failure);
+        }
+        PosixSignals::ChildStarted(pid);
+        child = std::make_unique<PosixChild>(pid);
+        return 0;
     }
 };
 

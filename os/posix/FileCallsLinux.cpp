@@ -11,7 +11,7 @@
 
 namespace {
 
-Os::ErrorCode LastError() {
+[[nodiscard]] Os::ErrorCode LastError() {
     return static_cast<Os::ErrorCode>(errno);
 }
 

@@ -47,7 +47,7 @@ std::string NormalisedPath(const std::string& path) {
 }
 
 // Opens the file for reading; a directory is refused as reading one would be.
-Os::ErrorCode OpenForReading(const std::string& name, UniqueFd& file) {
+[[nodiscard]] Os::ErrorCode OpenForReading(const std::string& name, UniqueFd& file) {
     if (name.empty())
         return ENOENT;
     file.Reset(open(name.c_str(), O_RDONLY | O_CLOEXEC));
@@ -69,7 +69,7 @@ ssize_t ReadSome(int fd, char* buffer, std::size_t room) {
 }
 
 // Reads the descriptor to its end, or until `onPiece` returns false.
-Os::ErrorCode ReadPieces(int fd, const std::function<bool(std::string_view)>& onPiece) {
+[[nodiscard]] Os::ErrorCode ReadPieces(int fd, const std::function<bool(std::string_view)>& onPiece) {
     char piece[1 << 16];
     for (;;) {
         const ssize_t got = ReadSome(fd, piece, sizeof piece);

@@ -23,7 +23,7 @@ namespace {
 
 using Os::ErrorCode;
 
-ErrorCode LastError() {
+[[nodiscard]] ErrorCode LastError() {
     return static_cast<ErrorCode>(errno);
 }
 
@@ -51,7 +51,7 @@ std::string Joined(const std::string& folder, const std::string& name) {
 }
 
 // Lists the folder open as `descriptor`, `relative` to the top (empty for the top itself).
-ErrorCode ListFolder(Walk& walk, UniqueFd descriptor, const std::string& relative) {
+[[nodiscard]] ErrorCode ListFolder(Walk& walk, UniqueFd descriptor, const std::string& relative) {
     const int at = descriptor.Get();
     FolderList list(fdopendir(at));
     if (!list)

@@ -16,11 +16,11 @@ namespace {
 
 using Os::ErrorCode;
 
-ErrorCode LastError() {
+[[nodiscard]] ErrorCode LastError() {
     return static_cast<ErrorCode>(errno);
 }
 
-ErrorCode WithinFileSizeLimit(off_t size) {
+[[nodiscard]] ErrorCode WithinFileSizeLimit(off_t size) {
     struct rlimit limit {};
     if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
         static_cast<rlim_t>(size) > limit.rlim_cur)
@@ -30,7 +30,7 @@ ErrorCode WithinFileSizeLimit(off_t size) {
 
 // Copies the spool into the open target, under a lock and with the room made sure of first, and makes
 // the new content durable before the lock goes.
-Os::OutputFailure WriteIntoTarget(InPlaceTarget& target, Spool& spool, off_t size) {
+[[nodiscard]] Os::OutputFailure WriteIntoTarget(InPlaceTarget& target, Spool& spool, off_t size) {
     // Waits until no other run writes the file in place.
     if (const ErrorCode code = LockWholeFile(target.file.Get()); code != 0)
         return {code, true};
@@ -63,14 +63,14 @@ Os::OutputFailure WriteIntoTarget(InPlaceTarget& target, Spool& spool, off_t siz
 }
 
 // A new name, once the file it names is on the disk: the folder is synced too.
-Os::OutputFailure SyncNewName(int folder) {
+[[nodiscard]] Os::OutputFailure SyncNewName(int folder) {
     const ErrorCode code = SyncFolder(folder);
     return {code, false, code != 0};
 }
 
 // The new file made under its name and written like an existing one. Until it is complete, the name
 // is removed again by a failure and by an ending signal, so the folder stays as it was.
-Os::OutputFailure WriteNewUnderItsName(InPlaceTarget& target, Spool& spool, off_t size) {
+[[nodiscard]] Os::OutputFailure WriteNewUnderItsName(InPlaceTarget& target, Spool& spool, off_t size) {
     PosixSignals::Removable removable;
     {
         PosixSignals::HeldSignals held;

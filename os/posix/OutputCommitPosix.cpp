@@ -16,7 +16,7 @@ using Os::ErrorCode;
 using Os::OutputFailure;
 using State = PosixOutputFile;
 
-ErrorCode LastError() {
+[[nodiscard]] ErrorCode LastError() {
     return static_cast<ErrorCode>(errno);
 }
 
@@ -27,7 +27,7 @@ bool RefusesRename(ErrorCode code) {
 }
 
 // Passes the held output on to its stream, or to the target opened only now; the template has been read.
-OutputFailure PassOnHeld(State& file) {
+[[nodiscard]] OutputFailure PassOnHeld(State& file) {
     if (file.stream >= 0)
         return {file.spool.CopyTo(file.stream, Spool::At::Position), true};
     UniqueFd target(openat(file.folder.Get(), file.target.name.c_str(),
@@ -80,7 +80,7 @@ private:
 };
 
 // The temporary file of a replaced file takes the target's mode, then goes to the disk.
-OutputFailure SyncTemporary(State& file) {
+[[nodiscard]] OutputFailure SyncTemporary(State& file) {
     if (file.way == OutputWay::Replace)
         RestoreMode(file.temporary.Descriptor(), file.target.mode);
     if (const ErrorCode code = SyncFile(file.temporary.Descriptor(), true); code != 0)
@@ -93,7 +93,7 @@ OutputFailure SyncTemporary(State& file) {
 // given `later`, is synced there once for every output renamed into it. Where the rename is refused,
 // the temporary file becomes the spool of an in-place write: into an existing target, or of a new file
 // under its name.
-OutputFailure CommitByRename(State& file, FoldersToSync* later, std::size_t output) {
+[[nodiscard]] OutputFailure CommitByRename(State& file, FoldersToSync* later, std::size_t output) {
     const bool replaces = file.way == OutputWay::Replace;
     if (!file.dataSynced)
         if (const OutputFailure failure = SyncTemporary(file); failure.code != 0)
@@ -121,7 +121,7 @@ OutputFailure CommitByRename(State& file, FoldersToSync* later, std::size_t outp
 }
 
 // Puts the output in place by the way it was opened for; see CommitByRename for `later`.
-OutputFailure Commit(State& file, FoldersToSync* later, std::size_t output) {
+[[nodiscard]] OutputFailure Commit(State& file, FoldersToSync* later, std::size_t output) {
     if (!file.folderAside.empty())
         if (const ErrorCode code = TakeBackAside(file); code != 0)
             return {code, false};
@@ -146,7 +146,7 @@ OutputFailure Commit(State& file, FoldersToSync* later, std::size_t output) {
 // Before any output of a batch is put in place, the temporary file of each goes to the disk: most of
 // its data is written already (SetAside), so the syncs cost little more than one. Each is set aside
 // again, holding no descriptor until its rename.
-OutputFailure SyncBeforeCommit(State& file) {
+[[nodiscard]] OutputFailure SyncBeforeCommit(State& file) {
     if (file.way != OutputWay::Replace && file.way != OutputWay::NewByRename)
         return {};
     const bool aside = !file.folderAside.empty();

@@ -19,7 +19,7 @@ namespace {
 using Os::ErrorCode;
 using State = PosixOutputFile;
 
-ErrorCode LastError() {
+[[nodiscard]] ErrorCode LastError() {
     return static_cast<ErrorCode>(errno);
 }
 
@@ -39,14 +39,14 @@ bool IsSourceFile(const std::string& source, const struct stat& status) {
     return !source.empty() && found == 0 && read.st_dev == status.st_dev && read.st_ino == status.st_ino;
 }
 
-ErrorCode UseStream(int stream) {
+[[nodiscard]] ErrorCode UseStream(int stream) {
     const int flags = fcntl(stream, F_GETFL);
     if (flags < 0)
         return LastError();
     return (flags & O_ACCMODE) == O_RDONLY ? EBADF : 0;
 }
 
-ErrorCode AccessFor(int folder, const char* name) {
+[[nodiscard]] ErrorCode AccessFor(int folder, const char* name) {
     return faccessat(folder, name, W_OK, AT_EACCESS) == 0 ? 0 : LastError();
 }
 
@@ -75,7 +75,7 @@ TargetFacts FactsOf(const OutputPlace& place, int folder, const std::string& sou
     return facts;
 }
 
-ErrorCode OpenInPlace(State& file, const struct stat& status) {
+[[nodiscard]] ErrorCode OpenInPlace(State& file, const struct stat& status) {
     if (const ErrorCode code = OpenTarget(file.target); code != 0)
         return code;
     file.target.mode = status.st_mode & 07777;
@@ -85,7 +85,7 @@ ErrorCode OpenInPlace(State& file, const struct stat& status) {
 }
 
 // Opens what the way writes to; `status` is the target's, when it exists.
-ErrorCode OpenFor(State& file, OutputWay way, const struct stat& status) {
+[[nodiscard]] ErrorCode OpenFor(State& file, OutputWay way, const struct stat& status) {
     file.way = way;
     switch (way) {
     case OutputWay::Stream:
@@ -121,7 +121,7 @@ ErrorCode OpenFor(State& file, OutputWay way, const struct stat& status) {
 }
 
 // A stream of the process, held back when it is the template's own file.
-ErrorCode OpenStream(State& file, int stream, const std::string& source) {
+[[nodiscard]] ErrorCode OpenStream(State& file, int stream, const std::string& source) {
     if (const ErrorCode code = UseStream(stream); code != 0)
         return code;
     file.stream = stream;
@@ -146,7 +146,7 @@ bool SameFolder(const struct stat& status, const State& file) {
     return status.st_dev == file.folderDevice && status.st_ino == file.folderInode;
 }
 
-ErrorCode CreateFor(const std::string& name, const std::string& source, State& file) {
+[[nodiscard]] ErrorCode CreateFor(const std::string& name, const std::string& source, State& file) {
     if (name.empty())
         return ENOENT;
     file.givenName = name;

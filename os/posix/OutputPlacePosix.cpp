@@ -14,7 +14,7 @@ using Os::ErrorCode;
 // As many links as the kernel follows in one name.
 constexpr int MostLinks = 40;
 
-ErrorCode LastError() {
+[[nodiscard]] ErrorCode LastError() {
     return static_cast<ErrorCode>(errno);
 }
 
@@ -87,7 +87,7 @@ void PushParts(const std::string& path, std::vector<std::string>& pending) {
 }
 
 // The text of the link `name` in `folder`.
-ErrorCode ReadLink(int folder, const std::string& name, std::string& target) {
+[[nodiscard]] ErrorCode ReadLink(int folder, const std::string& name, std::string& target) {
     std::vector<char> buffer(256);
     for (;;) {
         const ssize_t length = readlinkat(folder, name.c_str(), buffer.data(), buffer.size());
@@ -107,7 +107,7 @@ int FolderOf(const OutputPlace& place) {
 }
 
 // Replaces the folder descriptor of `place` by one for `name` inside it ("/" for the root).
-ErrorCode EnterFolder(OutputPlace& place, const char* name) {
+[[nodiscard]] ErrorCode EnterFolder(OutputPlace& place, const char* name) {
     const int next = openat(FolderOf(place), name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (next < 0)
         return LastError();
@@ -117,7 +117,7 @@ ErrorCode EnterFolder(OutputPlace& place, const char* name) {
 
 // Follows the system's link `name` in the folder of `place` to the open file or folder it stands for,
 // as the kernel does: its text ("/var/log/held.log (deleted)", "pipe:[5]") need not be a name of it.
-ErrorCode FollowProcessLink(OutputPlace& place, const std::string& name, bool last) {
+[[nodiscard]] ErrorCode FollowProcessLink(OutputPlace& place, const std::string& name, bool last) {
     UniqueFd next(openat(place.folder.Get(), name.c_str(), O_PATH | O_CLOEXEC));
     struct stat status {};
     if (!next.IsOpen() || fstat(next.Get(), &status) != 0)

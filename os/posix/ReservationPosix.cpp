@@ -24,7 +24,7 @@ bool HasRoom(int file, off_t size) {
 }
 
 // Writes a zero byte into every block of [from, size), past the end of the file: no old byte changes.
-ErrorCode WriteZerosPastEnd(int target, off_t from, off_t size) {
+[[nodiscard]] ErrorCode WriteZerosPastEnd(int target, off_t from, off_t size) {
     constexpr off_t Block = 4096;
     for (off_t at = size - 1; at >= from; at -= Block)
         if (const ErrorCode code = WriteAll(target, std::string_view("", 1), at); code != 0)
@@ -37,7 +37,7 @@ ErrorCode WriteZerosPastEnd(int target, off_t from, off_t size) {
 // as zero), else a zero byte into every new block past its end after a check of the free space, with
 // room for the blocks that map the file. The bytes are then flushed, so that a file system that
 // reports a lack of room only then (a network file system, a quota) reports it now.
-ErrorCode ReserveByWriting(int target, off_t size, const struct stat& before) {
+[[nodiscard]] ErrorCode ReserveByWriting(int target, off_t size, const struct stat& before) {
     ErrorCode code = 0;
     if ((fcntl(target, F_GETFL) & O_ACCMODE) == O_RDWR) {
         code = static_cast<ErrorCode>(posix_fallocate(target, 0, size));

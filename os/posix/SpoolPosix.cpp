@@ -17,12 +17,12 @@ using Os::ErrorCode;
 // Pieces in which a spool is copied.
 constexpr std::size_t CopyPiece = 1 << 20;
 
-ErrorCode LastError() {
+[[nodiscard]] ErrorCode LastError() {
     return static_cast<ErrorCode>(errno);
 }
 
 // Reads the first `size` bytes of `from` and hands them to `sink` piece by piece, with their offsets.
-template <typename Sink> ErrorCode CopyPieces(int from, off_t size, Sink&& sink) {
+template <typename Sink> [[nodiscard]] ErrorCode CopyPieces(int from, off_t size, Sink&& sink) {
     std::vector<char> piece(static_cast<std::size_t>(std::min<off_t>(CopyPiece, size)));
     for (off_t offset = 0; offset < size;) {
         const auto wanted = static_cast<std::size_t>(std::min<off_t>(CopyPiece, size - offset));

@@ -13,7 +13,7 @@ bool CannotSync(int code) {
     return code == EINVAL || code == EOPNOTSUPP || code == ENOTSUP || code == ENOSYS;
 }
 
-Os::ErrorCode Synced(int file, bool allMetadata) {
+[[nodiscard]] Os::ErrorCode Synced(int file, bool allMetadata) {
     int result = 0;
     do
         result = allMetadata ? fsync(file) : fdatasync(file);

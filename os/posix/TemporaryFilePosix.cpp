@@ -12,7 +12,7 @@ namespace {
 
 using Os::ErrorCode;
 
-ErrorCode LastError() {
+[[nodiscard]] ErrorCode LastError() {
     return static_cast<ErrorCode>(errno);
 }
 

@@ -8,7 +8,7 @@ namespace Os {
 
 namespace {
 
-ErrorCode WriteStandardStream(DWORD standardHandle, std::string_view bytes) {
+[[nodiscard]] ErrorCode WriteStandardStream(DWORD standardHandle, std::string_view bytes) {
     if (bytes.empty())
         return 0;
     const HANDLE stream = GetStdHandle(standardHandle);

@@ -1,19 +1,11 @@
 // Files on Windows: existence and kind, reading in pieces and absolute names (output files are in
 // OutputFileWin32.cpp).
 #include "os/PlatformFiles.h"
+#include "os/win32/UniqueHandle.h"
 
 #include <windows.h>
 
 namespace {
-
-// Closes the handle when the scope ends, on every path.
-struct FileHandle {
-    HANDLE value;
-    ~FileHandle() {
-        if (value != INVALID_HANDLE_VALUE)
-            CloseHandle(value);
-    }
-};
 
 HANDLE OpenForReading(const std::string& name) {
     return CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
@@ -21,7 +13,7 @@ HANDLE OpenForReading(const std::string& name) {
 }
 
 // Reads the handle to its end, or until `onPiece` returns false.
-Os::ErrorCode ReadPieces(HANDLE file, const std::function<bool(std::string_view)>& onPiece) {
+[[nodiscard]] Os::ErrorCode ReadPieces(HANDLE file, const std::function<bool(std::string_view)>& onPiece) {
     std::string piece(1 << 16, '\0');
     for (;;) {
         DWORD got = 0;
@@ -41,10 +33,9 @@ namespace Os {
 
 bool IsExistingFile(const std::string& name) {
     WIN32_FIND_DATAA found{};
-    const HANDLE search = FindFirstFileA(name.c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE)
+    const UniqueFindHandle search(FindFirstFileA(name.c_str(), &found));
+    if (!search.IsOpen())
         return false;
-    FindClose(search);
     return (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
@@ -62,16 +53,17 @@ bool IsStandardOutput(const std::string& /*name*/) {
 
 bool IsRegularFile(const std::string& name) {
     // Opened for no access at all, only to ask what it is; a directory does not open this way.
-    FileHandle file{CreateFileA(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)};
-    return file.value != INVALID_HANDLE_VALUE && GetFileType(file.value) == FILE_TYPE_DISK;
+    const UniqueHandle file(CreateFileA(name.c_str(), 0,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    return file.IsOpen() && GetFileType(file.Get()) == FILE_TYPE_DISK;
 }
 
 ErrorCode ReadFileInPieces(const std::string& name, const std::function<bool(std::string_view)>& onPiece) {
-    FileHandle file{OpenForReading(name)};
-    if (file.value == INVALID_HANDLE_VALUE)
+    const UniqueHandle file(OpenForReading(name));
+    if (!file.IsOpen())
         return GetLastError();
-    return ReadPieces(file.value, onPiece);
+    return ReadPieces(file.Get(), onPiece);
 }
 
 ErrorCode ReadStandardInputInPieces(const std::function<bool(std::string_view)>& onPiece) {

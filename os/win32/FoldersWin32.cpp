@@ -2,6 +2,7 @@
 // template folder, the folders made for the outputs, and where a name leads.
 #include "os/PlatformFiles.h"
 #include "os/win32/StopsWin32.h"
+#include "os/win32/UniqueHandle.h"
 
 #include <windows.h>
 
@@ -16,22 +17,14 @@ bool IsSeparator(char c) {
     return c == '\\' || c == '/';
 }
 
-struct FindHandle {
-    HANDLE value;
-    ~FindHandle() {
-        if (value != INVALID_HANDLE_VALUE)
-            FindClose(value);
-    }
-};
-
 // Lists `relative` (empty for the top) below `top`. A linked folder is walked like any other: the
 // system's limit on the length of a name ends a link that leads back up.
-ErrorCode ListFolder(const std::string& top, const std::string& relative, std::vector<std::string>& files,
-                     std::string& failedAt) {
+[[nodiscard]] ErrorCode ListFolder(const std::string& top, const std::string& relative,
+                                   std::vector<std::string>& files, std::string& failedAt) {
     const std::string folder = relative.empty() ? top : Os::NameInFolder(top, relative);
     WIN32_FIND_DATAA found{};
-    const FindHandle search{FindFirstFileA(Os::NameInFolder(folder, "*").c_str(), &found)};
-    if (search.value == INVALID_HANDLE_VALUE) {
+    const UniqueFindHandle search(FindFirstFileA(Os::NameInFolder(folder, "*").c_str(), &found));
+    if (!search.IsOpen()) {
         failedAt = folder;
         const DWORD code = GetLastError();
         return code != 0 ? code : ERROR_GEN_FAILURE;
@@ -47,7 +40,7 @@ ErrorCode ListFolder(const std::string& top, const std::string& relative, std::v
         } else if (const ErrorCode code = ListFolder(top, path, files, failedAt); code != 0) {
             return code;
         }
-    } while (FindNextFileA(search.value, &found));
+    } while (FindNextFileA(search.Get(), &found));
     const DWORD code = GetLastError();
     if (code == ERROR_NO_MORE_FILES)
         return 0;

@@ -9,6 +9,7 @@
 #include "os/PlatformFiles.h"
 #include "os/win32/OutputWayWin32.h"
 #include "os/win32/StopsWin32.h"
+#include "os/win32/UniqueHandle.h"
 #include "os/win32/WriteAllWin32.h"
 
 #include <windows.h>
@@ -25,15 +26,15 @@ struct WindowsOutputFile final : Os::OutputFileState {
     ~WindowsOutputFile() override;
     enum class Way { Stream, Direct, Replace, InPlace };
     Way way = Way::Direct;
-    HANDLE handle =
-        INVALID_HANDLE_VALUE; // where Write puts the bytes: the target, the temporary file or the spool
-    std::string target;       // the file finally written
-    std::string temporary;    // the temporary file beside it, while there is one
-    HANDLE inPlace = INVALID_HANDLE_VALUE;     // in place: the target, open for writing; opened at the
-                                               // commit when it is the template's own file
-    std::string held;                          // in place without a spool file, or standard output held in
-                                               // memory: the output itself
-    HANDLE streamSpool = INVALID_HANDLE_VALUE; // standard output held beyond memory: a temporary file
+    UniqueHandle handle;   // where Write puts the bytes: the target, the temporary file or the spool
+    std::string target;    // the file finally written
+    std::string temporary; // the temporary file beside it, while there is one
+    UniqueHandle inPlace;  // in place: the target, open for writing; opened at the commit when it is
+                           // the template's own file
+    std::string held;      // in place without a spool file, or standard output held in memory: the
+                           // output itself
+    HANDLE stream = INVALID_HANDLE_VALUE; // standard output: the process's own, borrowed, never closed
+    UniqueHandle streamSpool;             // standard output held beyond memory: a temporary file
 };
 
 using Os::ErrorCode;
@@ -98,15 +99,9 @@ void ForgetTemporary(const std::string& name) {
         SetConsoleCtrlHandler(RemoveTemporaryOnStop, FALSE);
 }
 
-ErrorCode LastError() {
+[[nodiscard]] ErrorCode LastError() {
     const DWORD code = GetLastError();
     return code != 0 ? code : ERROR_GEN_FAILURE; // a failure must never read as success
-}
-
-void CloseIfOpen(HANDLE& handle) {
-    if (handle != INVALID_HANDLE_VALUE)
-        CloseHandle(handle);
-    handle = INVALID_HANDLE_VALUE;
 }
 
 // What is at the target name now.
@@ -121,21 +116,21 @@ struct TargetState {
 
 TargetState InspectTarget(const std::string& name) {
     TargetState state;
-    const HANDLE probe = CreateFileA(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (probe == INVALID_HANDLE_VALUE) {
+    const UniqueHandle probe(CreateFileA(name.c_str(), 0,
+                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!probe.IsOpen()) {
         state.error = GetLastError();
         return state;
     }
-    state.isDisk = GetFileType(probe) == FILE_TYPE_DISK;
+    state.isDisk = GetFileType(probe.Get()) == FILE_TYPE_DISK;
     BY_HANDLE_FILE_INFORMATION information{};
-    if (state.isDisk && GetFileInformationByHandle(probe, &information)) {
+    if (state.isDisk && GetFileInformationByHandle(probe.Get(), &information)) {
         state.attributes = information.dwFileAttributes;
         state.links = information.nNumberOfLinks;
         state.volume = information.dwVolumeSerialNumber;
         state.index = (ULONGLONG{information.nFileIndexHigh} << 32) | information.nFileIndexLow;
     }
-    CloseHandle(probe);
     return state;
 }
 
@@ -147,14 +142,14 @@ bool IsSourceFile(const std::string& source, const TargetState& target) {
     return read.error == 0 && read.isDisk && read.volume == target.volume && read.index == target.index;
 }
 
-HANDLE OpenExisting(const std::string& name) {
-    return CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                       FILE_ATTRIBUTE_NORMAL, nullptr);
+UniqueHandle OpenExisting(const std::string& name) {
+    return UniqueHandle(CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
-ErrorCode OpenDirectly(State& file) {
+[[nodiscard]] ErrorCode OpenDirectly(State& file) {
     file.handle = OpenExisting(file.target);
-    if (file.handle == INVALID_HANDLE_VALUE)
+    if (!file.handle.IsOpen())
         return LastError();
     file.way = State::Way::Direct;
     return 0;
@@ -168,23 +163,22 @@ std::string FolderOf(const std::string& name) {
 
 // A new file "<folder>\.fillvar-<process>-<n>.tmp"; `flags` add to its attributes. Deleting it is
 // shared, so a console stop can remove it while it is open.
-HANDLE CreateNumberedFile(const std::string& folder, DWORD flags, std::string& name) {
+UniqueHandle CreateNumberedFile(const std::string& folder, DWORD flags, std::string& name) {
     const std::string stem = folder + "\\.fillvar-" + std::to_string(GetCurrentProcessId()) + "-";
     for (unsigned attempt = 0;; ++attempt) {
         name = stem + std::to_string(attempt) + ".tmp";
-        const HANDLE handle = CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE,
-                                          nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL | flags, nullptr);
-        const DWORD code = handle == INVALID_HANDLE_VALUE ? GetLastError() : 0;
-        if (handle != INVALID_HANDLE_VALUE || (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) ||
-            attempt >= 100)
+        UniqueHandle handle(CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE,
+                                        nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL | flags, nullptr));
+        const DWORD code = handle.IsOpen() ? 0 : GetLastError();
+        if (handle.IsOpen() || (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) || attempt >= 100)
             return handle;
     }
 }
 
-ErrorCode OpenTemporary(State& file) {
+[[nodiscard]] ErrorCode OpenTemporary(State& file) {
     std::string name;
     file.handle = CreateNumberedFile(FolderOf(file.target), 0, name);
-    if (file.handle == INVALID_HANDLE_VALUE)
+    if (!file.handle.IsOpen())
         return LastError();
     file.temporary = name;
     RememberTemporary(file.temporary);
@@ -195,19 +189,19 @@ ErrorCode OpenTemporary(State& file) {
 // A file in the system's temporary folder that holds the output until it goes in place; the system
 // removes it when it is closed, however the process ends. None when it cannot be made: the output is
 // then held in memory.
-HANDLE OpenSpool() {
+UniqueHandle OpenSpool() {
     char folder[MAX_PATH + 1];
     const DWORD length = GetTempPathA(sizeof folder, folder);
     if (length == 0 || length > MAX_PATH)
-        return INVALID_HANDLE_VALUE;
+        return UniqueHandle();
     std::string name;
     return CreateNumberedFile(std::string(folder, length - 1),
                               FILE_FLAG_DELETE_ON_CLOSE | FILE_ATTRIBUTE_TEMPORARY, name);
 }
 
 // `later`: the target is the template's own file, opened only at the commit.
-ErrorCode OpenInPlace(State& file, bool later) {
-    if (!later && (file.inPlace = OpenExisting(file.target)) == INVALID_HANDLE_VALUE)
+[[nodiscard]] ErrorCode OpenInPlace(State& file, bool later) {
+    if (!later && !(file.inPlace = OpenExisting(file.target)).IsOpen())
         return LastError();
     file.way = State::Way::InPlace;
     file.handle = OpenSpool();
@@ -216,38 +210,34 @@ ErrorCode OpenInPlace(State& file, bool later) {
 
 // The sharing violation that creating the target would meet while another program holds it open; 0
 // when there is none, also when the target does not exist yet. The probe empties nothing.
-ErrorCode SharingConflict(const std::string& target) {
-    const HANDLE probe = OpenExisting(target);
-    if (probe != INVALID_HANDLE_VALUE) {
-        CloseHandle(probe);
+[[nodiscard]] ErrorCode SharingConflict(const std::string& target) {
+    if (OpenExisting(target).IsOpen())
         return 0;
-    }
     const DWORD code = GetLastError();
     return code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION ? code : 0;
 }
 
 // ReplaceFileA cannot write its change through: the file is flushed once more under its new name,
 // which commits the file system's record of the change (NTFS keeps names and data in one log).
-ErrorCode FlushReplaced(const std::string& target) {
-    const HANDLE replaced = CreateFileA(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (replaced == INVALID_HANDLE_VALUE)
+[[nodiscard]] ErrorCode FlushReplaced(const std::string& target) {
+    const UniqueHandle replaced(CreateFileA(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!replaced.IsOpen())
         return LastError();
-    const ErrorCode code = FlushFileBuffers(replaced) ? 0 : LastError();
-    CloseHandle(replaced);
-    return code;
+    return FlushFileBuffers(replaced.Get()) ? 0 : LastError();
 }
 
-ErrorCode MoveTo(HANDLE handle, LONGLONG offset) {
+[[nodiscard]] ErrorCode MoveTo(HANDLE handle, LONGLONG offset) {
     LARGE_INTEGER position{};
     position.QuadPart = offset;
     return SetFilePointerEx(handle, position, nullptr, FILE_BEGIN) ? 0 : LastError();
 }
 
 // Copies a spool file from its start, or the output held in memory where there is none, to `to`.
-ErrorCode CopyHeld(HANDLE spool, const std::string& held, HANDLE to) {
-    if (spool == INVALID_HANDLE_VALUE)
+[[nodiscard]] ErrorCode CopyHeld(const UniqueHandle& spoolFile, const std::string& held, HANDLE to) {
+    if (!spoolFile.IsOpen())
         return WriteAll(to, held);
+    const HANDLE spool = spoolFile.Get();
     if (ErrorCode code = MoveTo(spool, 0); code != 0)
         return code;
     std::vector<char> piece(CopyPiece);
@@ -263,41 +253,42 @@ ErrorCode CopyHeld(HANDLE spool, const std::string& held, HANDLE to) {
 }
 
 // Copies the spool (or the held output) to the start of the target.
-ErrorCode CopyIntoTarget(const State& file) {
-    return CopyHeld(file.handle, file.held, file.inPlace);
+[[nodiscard]] ErrorCode CopyIntoTarget(const State& file) {
+    return CopyHeld(file.handle, file.held, file.inPlace.Get());
 }
 
 // Standard output gets nothing of a run that fails: the output is held in memory up to this size,
 // beyond it in a temporary file that the system deletes once it is closed, whatever ends the process.
 constexpr std::size_t HeldInMemory = std::size_t{1} << 20;
 
-ErrorCode HoldForStream(State& file, std::string_view data) {
-    if (file.streamSpool == INVALID_HANDLE_VALUE && file.held.size() + data.size() > HeldInMemory) {
+[[nodiscard]] ErrorCode HoldForStream(State& file, std::string_view data) {
+    if (!file.streamSpool.IsOpen() && file.held.size() + data.size() > HeldInMemory) {
         char folder[MAX_PATH + 1] = {};
         char name[MAX_PATH + 1] = {};
         const DWORD length = GetTempPathA(sizeof folder, folder);
         if (length > 0 && length < sizeof folder && GetTempFileNameA(folder, "fv", 0, name) != 0) {
-            file.streamSpool = CreateFileA(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                           FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-            if (file.streamSpool == INVALID_HANDLE_VALUE)
+            file.streamSpool.Reset(CreateFileA(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                               FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE,
+                                               nullptr));
+            if (!file.streamSpool.IsOpen())
                 DeleteFileA(name); // left in memory, as when there is no temporary folder
         }
-        if (file.streamSpool != INVALID_HANDLE_VALUE) {
-            if (const ErrorCode code = WriteAll(file.streamSpool, file.held); code != 0)
+        if (file.streamSpool.IsOpen()) {
+            if (const ErrorCode code = WriteAll(file.streamSpool.Get(), file.held); code != 0)
                 return code;
             std::string().swap(file.held);
         }
     }
-    if (file.streamSpool == INVALID_HANDLE_VALUE) {
+    if (!file.streamSpool.IsOpen()) {
         file.held.append(data);
         return 0;
     }
-    return WriteAll(file.streamSpool, data);
+    return WriteAll(file.streamSpool.Get(), data);
 }
 
 // Hands the held output on to standard output whole.
-ErrorCode PassOnToStream(const State& file) {
-    return CopyHeld(file.streamSpool, file.held, file.handle);
+[[nodiscard]] ErrorCode PassOnToStream(const State& file) {
+    return CopyHeld(file.streamSpool, file.held, file.stream);
 }
 
 OutputFailure WriteInPlace(State& file) {
@@ -305,39 +296,39 @@ OutputFailure WriteInPlace(State& file) {
     HeldStop held;
     LARGE_INTEGER size{};
     LARGE_INTEGER before{};
-    if (file.handle == INVALID_HANDLE_VALUE)
+    if (!file.handle.IsOpen())
         size.QuadPart = static_cast<LONGLONG>(file.held.size());
-    else if (!GetFileSizeEx(file.handle, &size))
+    else if (!GetFileSizeEx(file.handle.Get(), &size))
         return {LastError(), true};
-    if (!GetFileSizeEx(file.inPlace, &before))
+    const HANDLE target = file.inPlace.Get();
+    if (!GetFileSizeEx(target, &before))
         return {LastError(), true};
     // The full size reserved first: a disk without room fails here, with the file as it was.
     if (size.QuadPart > before.QuadPart) {
-        if (ErrorCode code = MoveTo(file.inPlace, size.QuadPart); code != 0)
+        if (ErrorCode code = MoveTo(target, size.QuadPart); code != 0)
             return {code, true};
-        if (!SetEndOfFile(file.inPlace))
+        if (!SetEndOfFile(target))
             return {LastError(), true};
     }
-    if (ErrorCode code = MoveTo(file.inPlace, 0); code != 0)
+    if (ErrorCode code = MoveTo(target, 0); code != 0)
         return {code, true};
     // From the first byte copied on, the old content is gone: a failure says how much of the new is there.
     ErrorCode code = CopyIntoTarget(file);
     if (code == 0)
-        code = MoveTo(file.inPlace, size.QuadPart);
-    if (code == 0 && !SetEndOfFile(file.inPlace))
+        code = MoveTo(target, size.QuadPart);
+    if (code == 0 && !SetEndOfFile(target))
         code = LastError();
     if (code != 0)
         return {code, true, false, Os::Overwritten::Partly};
     // On the disk before the file is let go of.
-    if (!FlushFileBuffers(file.inPlace))
+    if (!FlushFileBuffers(target))
         code = LastError();
-    if (!CloseHandle(file.inPlace) && code == 0)
+    if (!file.inPlace.Close() && code == 0)
         code = LastError();
-    file.inPlace = INVALID_HANDLE_VALUE;
     return {code, true, code != 0, code != 0 ? Os::Overwritten::Whole : Os::Overwritten::No};
 }
 
-ErrorCode CreateFor(const std::string& name, const std::string& source, State& file) {
+[[nodiscard]] ErrorCode CreateFor(const std::string& name, const std::string& source, State& file) {
     if (name.empty())
         return ERROR_PATH_NOT_FOUND;
     file.target = name;
@@ -370,11 +361,9 @@ ErrorCode CreateFor(const std::string& name, const std::string& source, State& f
 }
 
 void Discard(State& file) {
-    if (file.way == State::Way::Stream)
-        file.handle = INVALID_HANDLE_VALUE; // the process's stream stays open
-    CloseIfOpen(file.handle);
-    CloseIfOpen(file.streamSpool);
-    CloseIfOpen(file.inPlace);
+    file.handle.Reset();
+    file.streamSpool.Reset();
+    file.inPlace.Reset();
     if (!file.temporary.empty()) {
         HeldStop held;
         DeleteFileA(file.temporary.c_str());
@@ -404,7 +393,7 @@ ErrorCode CreateStandardOutputFile(const std::string& /*source: held in any case
     if (stream == nullptr || stream == INVALID_HANDLE_VALUE)
         return ERROR_INVALID_HANDLE;
     file.way = State::Way::Stream;
-    file.handle = stream;
+    file.stream = stream;
     return 0;
 }
 
@@ -412,11 +401,11 @@ ErrorCode WriteOutputFile(OutputFile& output, std::string_view data) {
     State& file = StateOf(output);
     if (file.way == State::Way::Stream)
         return HoldForStream(file, data);
-    if (file.way == State::Way::InPlace && file.handle == INVALID_HANDLE_VALUE) {
+    if (file.way == State::Way::InPlace && !file.handle.IsOpen()) {
         file.held.append(data);
         return 0;
     }
-    return WriteAll(file.handle, data);
+    return WriteAll(file.handle.Get(), data);
 }
 
 OutputFailure CommitOutputFile(OutputFile& output) {
@@ -424,22 +413,16 @@ OutputFailure CommitOutputFile(OutputFile& output) {
     if (file.way == State::Way::Stream)
         return {PassOnToStream(file), true};
     if (file.way == State::Way::InPlace) {
-        if (file.inPlace == INVALID_HANDLE_VALUE &&
-            (file.inPlace = OpenExisting(file.target)) == INVALID_HANDLE_VALUE)
+        if (!file.inPlace.IsOpen() && !(file.inPlace = OpenExisting(file.target)).IsOpen())
             return {LastError(), false};
         return WriteInPlace(file);
     }
-    if (file.way == State::Way::Direct) {
-        const bool closed = CloseHandle(file.handle);
-        file.handle = INVALID_HANDLE_VALUE;
-        return {closed ? 0 : LastError(), false};
-    }
+    if (file.way == State::Way::Direct)
+        return {file.handle.Close() ? 0 : LastError(), false};
     // The temporary file's data reaches the disk before a name points at it.
-    if (!FlushFileBuffers(file.handle))
+    if (!FlushFileBuffers(file.handle.Get()))
         return {LastError(), true};
-    const bool closed = CloseHandle(file.handle);
-    file.handle = INVALID_HANDLE_VALUE;
-    if (!closed)
+    if (!file.handle.Close())
         return {LastError(), false};
     // A file held open elsewhere fails as creating it would, with "Sharing violation", which tells the
     // user what to do; the replacement would say "Access denied" and may leave a file of its own behind.

@@ -18,12 +18,11 @@ struct ChildrenReapedBySystem {
 
 // Starts the command, waits for it and gives the wait's result and the exit code it left.
 std::pair<Os::ErrorCode, std::uint32_t> RunChild(const std::string& command) {
-    Os::ChildProcess child;
+    std::unique_ptr<Os::ChildProcess> child;
     const Os::ErrorCode started = Os::RealProcesses().StartChildProcess(command, child);
     EXPECT_EQ(started, 0u) << command;
     Os::ProcessEnd end{12345, 0};
-    const Os::ErrorCode waited = started == 0 ? Os::RealProcesses().WaitForChildProcess(child, end) : started;
-    Os::RealProcesses().CloseChildProcess(child);
+    const Os::ErrorCode waited = started == 0 ? child->Wait(end) : started;
     return {waited, end.exitCode};
 }
 } // namespace

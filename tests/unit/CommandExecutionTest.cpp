@@ -27,11 +27,8 @@ protected:
         RunToEnd(arguments, fake.Services(), dateSettings, end);
         return end.exitCode;
     }
-    // Every child started was given back, and none was waited for without a start.
-    void ExpectChildrenClosed() {
-        EXPECT_EQ(fake.processes.liveChildren, 0u);
-        EXPECT_EQ(fake.processes.misuses, 0u);
-    }
+    // Every child started was given back.
+    void ExpectChildrenClosed() { EXPECT_EQ(fake.processes.liveChildren, 0u); }
 
     FakeServices fake;
     TDateLocaleSettings dateSettings;

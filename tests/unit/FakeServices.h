@@ -252,31 +252,36 @@ public:
 
     mutable std::vector<std::string> started; // every command line a start was asked for, in order
     mutable std::size_t waits = 0;
-    mutable std::size_t liveChildren = 0; // started and not yet closed
-    mutable std::size_t misuses = 0;
+    mutable std::size_t liveChildren = 0; // started and not yet destroyed
 
-    Os::ErrorCode StartChildProcess(const std::string& commandLine, Os::ChildProcess& child) const override {
+    Os::ErrorCode StartChildProcess(const std::string& commandLine,
+                                    std::unique_ptr<Os::ChildProcess>& child) const override {
         started.push_back(commandLine);
         if (startFailure != 0)
             return startFailure;
-        child.process = static_cast<std::intptr_t>(started.size());
-        ++liveChildren;
+        child = std::make_unique<Child>(*this);
         return 0;
     }
-    Os::ErrorCode WaitForChildProcess(const Os::ChildProcess& child, Os::ProcessEnd& ended) const override {
-        ++waits;
-        if (child.process == 0)
-            ++misuses;
-        if (waitFailure != 0)
-            return waitFailure;
-        ended = end;
-        return 0;
-    }
-    void CloseChildProcess(Os::ChildProcess& child) const override {
-        if (child.process != 0)
-            --liveChildren;
-        child = Os::ChildProcess{};
-    }
+
+private:
+    // Counts itself among the live children while it exists.
+    class Child final : public Os::ChildProcess {
+    public:
+        explicit Child(const FakeProcesses& processes) : processes(processes) { ++processes.liveChildren; }
+        ~Child() override { --processes.liveChildren; }
+        Child(const Child&) = delete;
+        Child& operator=(const Child&) = delete;
+        Os::ErrorCode Wait(Os::ProcessEnd& ended) override {
+            ++processes.waits;
+            if (processes.waitFailure != 0)
+                return processes.waitFailure;
+            ended = processes.end;
+            return 0;
+        }
+
+    private:
+        const FakeProcesses& processes;
+    };
 };
 
 // A clock that shows `time` at every read, or, when it `ticks`, `time` with the number of reads so far
