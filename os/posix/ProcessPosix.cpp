@@ -57,7 +57,7 @@ bool IsClosedPipe(ErrorCode code) {
 void ExitForClosedPipe() {
     std::fflush(nullptr);
     PosixSignals::EndBy(SIGPIPE); // ignored until now, so that the failed write could be seen
-    _exit(128 + SIGPIPE); // as a shell shows it, should the signal not end the process
+    _exit(128 + SIGPIPE);         // as a shell shows it, should the signal not end the process
 }
 
 } // namespace Os
