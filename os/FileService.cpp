@@ -8,7 +8,6 @@ namespace {
 class RealFileService final : public FileService {
 public:
     bool IsExistingFile(const std::string& name) const override { return Os::IsExistingFile(name); }
-    bool IsRegularFile(const std::string& name) const override { return Os::IsRegularFile(name); }
     bool IsStandardOutput(const std::string& name) const override { return Os::IsStandardOutput(name); }
     std::string AbsoluteName(const std::string& name) const override { return Os::AbsoluteName(name); }
     ErrorCode ReadFileInPieces(const std::string& name,

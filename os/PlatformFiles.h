@@ -14,7 +14,6 @@ namespace Os {
 
 bool IsExistingFile(const std::string& name);
 std::string AbsoluteName(const std::string& name);
-bool IsRegularFile(const std::string& name);
 bool IsStandardOutput(const std::string& name);
 [[nodiscard]] ErrorCode ReadFileInPieces(const std::string& name,
                                          const std::function<bool(std::string_view)>& onPiece);

@@ -58,8 +58,6 @@ public:
     virtual ~FileService() = default;
     // True when the name denotes an existing file that is not a directory.
     virtual bool IsExistingFile(const std::string& name) const = 0;
-    // True when the name denotes a regular file, which gives the same bytes when it is read again.
-    virtual bool IsRegularFile(const std::string& name) const = 0;
     // True when the name, as an output name, leads to the file that standard output already is
     // (/dev/stdout, /proc/self/fd/1, the file or pipe it was redirected to).
     virtual bool IsStandardOutput(const std::string& name) const = 0;

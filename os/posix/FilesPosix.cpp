@@ -95,11 +95,6 @@ std::string AbsoluteName(const std::string& name) {
     return NormalisedPath(name.front() == '/' ? name : CurrentDirectory() + "/" + name);
 }
 
-bool IsRegularFile(const std::string& name) {
-    struct stat status {};
-    return !name.empty() && stat(name.c_str(), &status) == 0 && S_ISREG(status.st_mode);
-}
-
 bool IsStandardOutput(const std::string& name) {
     // The same open file, whatever the name: stat follows /dev/stdout and /proc/self/fd/1 to it.
     struct stat named {};

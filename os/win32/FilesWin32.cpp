@@ -51,14 +51,6 @@ bool IsStandardOutput(const std::string& /*name*/) {
     return false;
 }
 
-bool IsRegularFile(const std::string& name) {
-    // Opened for no access at all, only to ask what it is; a directory does not open this way.
-    const UniqueHandle file(CreateFileA(name.c_str(), 0,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    return file.IsOpen() && GetFileType(file.Get()) == FILE_TYPE_DISK;
-}
-
 ErrorCode ReadFileInPieces(const std::string& name, const std::function<bool(std::string_view)>& onPiece) {
     const UniqueHandle file(OpenForReading(name));
     if (!file.IsOpen())

@@ -55,7 +55,6 @@ public:
     mutable std::string lastSource;          // the source named when the last output was created
 
     bool IsExistingFile(const std::string& name) const override { return stored.count(name) != 0; }
-    bool IsRegularFile(const std::string& name) const override { return stored.count(name) != 0; }
     bool IsStandardOutput(const std::string& /*name*/) const override { return false; }
     std::string AbsoluteName(const std::string& name) const override { return "/fake/" + name; }
 

@@ -85,12 +85,6 @@ TEST_F(FilesWin32, ReadsInPiecesAndTellsRegularFiles) {
     EXPECT_EQ(
         Os::RealFiles().ReadFileInPieces(folder + "\\missing.txt", [](std::string_view) { return true; }),
         static_cast<Os::ErrorCode>(ERROR_FILE_NOT_FOUND));
-
-    ASSERT_TRUE(CreateDirectoryA((folder + "\\sub").c_str(), nullptr));
-    EXPECT_TRUE(Os::RealFiles().IsRegularFile(path));
-    EXPECT_FALSE(Os::RealFiles().IsRegularFile(folder + "\\sub"));
-    EXPECT_FALSE(Os::RealFiles().IsRegularFile(folder + "\\missing.txt"));
-    EXPECT_FALSE(Os::RealFiles().IsRegularFile("NUL"));
 }
 
 TEST_F(FilesWin32, FailedOpensGiveTheSystemsCodes) {
