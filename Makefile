@@ -4,6 +4,10 @@ BUILD   ?= build
 JOBS    ?= $(shell nproc)
 CONFIG   = cmake -S . --preset
 CTEST    = ctest --output-on-failure -j $(JOBS)
+# Under Wine a test that fails is run once more before it counts: many Wine processes at once now and
+# then crash one of them (seen once, a segfault of a unit test that passed in 50 runs alone). A fault
+# that shows every time fails both runs, and ctest prints the failed try either way.
+WINE_CTEST = $(CTEST) --repeat until-pass:2
 
 .PHONY: demo check check-stages deps deps-demo deps-package program linux asan test-linux test-asan fuzz-smoke package test-package bench clean \
         windows windows64 test-windows test-windows64 test-windows-here
@@ -64,10 +68,10 @@ windows64:
 
 # Needs a machine that runs 32-bit programs and its 32-bit Wine (scripts/install-deps adds it there).
 test-windows: windows
-	cd $(BUILD)/windows && $(CTEST)
+	cd $(BUILD)/windows && $(WINE_CTEST)
 
 test-windows64: windows64
-	cd $(BUILD)/windows64 && $(CTEST)
+	cd $(BUILD)/windows64 && $(WINE_CTEST)
 
 # What make check runs for Windows: the shipped 32-bit build and its zip, tested under the 32-bit Wine
 # where this machine runs 32-bit programs (scripts/runs-32-bit tries one); elsewhere the zip is still
