@@ -98,10 +98,8 @@ bool ForbidChanges(int flags) {
 
 bool KeepsItsNames(int folder) {
     const UniqueFd readable(openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    int flags = 0;
-    if (!readable.IsOpen() || ioctl(readable.Get(), FS_IOC_GETFLAGS, &flags) != 0)
-        return false;
-    return ForbidChanges(flags);
+    int flags = 0; // stays 0 where the file system keeps no such flags
+    return readable.IsOpen() && ReadFileFlags(readable.Get(), flags) && ForbidChanges(flags);
 }
 
 bool IsKernelFolder(int folder) {

@@ -13,18 +13,14 @@ bool CannotSync(int code) {
     return code == EINVAL || code == EOPNOTSUPP || code == ENOTSUP || code == ENOSYS;
 }
 
-[[nodiscard]] Os::ErrorCode Synced(int file, bool allMetadata) {
+} // namespace
+
+Os::ErrorCode SyncFile(int file, bool allMetadata) {
     int result = 0;
     do
         result = allMetadata ? fsync(file) : fdatasync(file);
     while (result != 0 && errno == EINTR);
     return result == 0 || CannotSync(errno) ? 0 : static_cast<Os::ErrorCode>(errno);
-}
-
-} // namespace
-
-Os::ErrorCode SyncFile(int file, bool allMetadata) {
-    return Synced(file, allMetadata);
 }
 
 Os::ErrorCode SyncFolder(int folder) {
@@ -33,5 +29,5 @@ Os::ErrorCode SyncFolder(int folder) {
     const UniqueFd readable(openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!readable.IsOpen())
         return errno == EACCES ? 0 : static_cast<Os::ErrorCode>(errno);
-    return Synced(readable.Get(), true);
+    return SyncFile(readable.Get(), true);
 }
