@@ -59,8 +59,7 @@ std::string_view TByteOrderMarkReader::Decide(std::string_view content) {
     Start = form != nullptr ? form->mark : TByteOrderMark::None;
     if (Refused())
         return std::string_view();
-    const bool utf16 = Start == TByteOrderMark::Utf16Le || Start == TByteOrderMark::Utf16Be;
-    if (utf16 || (Start == TByteOrderMark::Utf8 && !KeepUtf8Mark))
+    if (IsUtf16(Start) || (Start == TByteOrderMark::Utf8 && !KeepUtf8Mark))
         content.remove_prefix(form->bytes.size());
     return content;
 }

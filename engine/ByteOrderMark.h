@@ -7,6 +7,10 @@
 
 enum class TByteOrderMark { None, Utf8, Utf16Le, Utf16Be, Utf32Le, Utf32Be };
 
+inline bool IsUtf16(TByteOrderMark mark) {
+    return mark == TByteOrderMark::Utf16Le || mark == TByteOrderMark::Utf16Be;
+}
+
 // Finds the mark at the start of content that arrives in pieces, as a read hands them over. The first
 // bytes are held back until they tell, at most four of them and most often one.
 class TByteOrderMarkReader {

@@ -30,9 +30,7 @@ public:
     void ThrowIfFailed(const std::string& fileName) const;
 
     // True once the start has shown a UTF-16 mark.
-    bool IsUtf16() const {
-        return Start.Mark() == TByteOrderMark::Utf16Le || Start.Mark() == TByteOrderMark::Utf16Be;
-    }
+    bool IsUtf16() const { return ::IsUtf16(Start.Mark()); }
     bool BigEndian() const { return Start.Mark() == TByteOrderMark::Utf16Be; }
 
 private:
