@@ -111,13 +111,7 @@ std::size_t WordLength(std::string_view key, std::size_t at) {
 
 // The word as it counts: without the digits at its ends (`password2`, `2fa`), empty for a number.
 std::string_view Stem(std::string_view word) {
-    std::size_t begin = 0;
-    std::size_t end = word.size();
-    while (begin < end && IsAsciiDigit(word[begin]))
-        ++begin;
-    while (end > begin && IsAsciiDigit(word[end - 1]))
-        --end;
-    return word.substr(begin, end - begin);
+    return TrimWhere(word, IsAsciiDigit);
 }
 
 bool IsSecretStem(std::string_view previous, std::string_view stem) {

@@ -32,13 +32,7 @@ std::string PadRight(std::string_view text, std::size_t width) {
 }
 
 std::string_view TrimBlanks(std::string_view text) {
-    std::size_t first = 0;
-    std::size_t last = text.size();
-    while (first < last && IsBlankByte(text[first]))
-        ++first;
-    while (last > first && IsBlankByte(text[last - 1]))
-        --last;
-    return text.substr(first, last - first);
+    return TrimWhere(text, IsBlankByte);
 }
 
 std::string TrimmedErrorText(unsigned long code) {

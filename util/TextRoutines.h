@@ -1,6 +1,7 @@
 // Small text routines shared by the loaders and the listing.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -37,6 +38,17 @@ bool StartsWithIgnoringCase(std::string_view text, std::string_view word);
 
 // The text followed by blanks up to `width` characters; a longer text is returned whole.
 std::string PadRight(std::string_view text, std::size_t width);
+
+// The text without the bytes for which `drop` holds at either end (a view into `text`).
+template <typename Predicate> std::string_view TrimWhere(std::string_view text, Predicate drop) {
+    std::size_t first = 0;
+    std::size_t last = text.size();
+    while (first < last && drop(text[first]))
+        ++first;
+    while (last > first && drop(text[last - 1]))
+        --last;
+    return text.substr(first, last - first);
+}
 
 // The text without every character of code 32 or less at either end (a view into `text`).
 std::string_view TrimBlanks(std::string_view text);
