@@ -43,7 +43,7 @@ constexpr std::size_t ShownUnclosed = 40;
 std::string FindingLine(const std::string& text, const std::string& meant) {
     std::string line = "-strict: " + text;
     if (!meant.empty())
-        line += ": did you mean " + meant + "?";
+        line += DidYouMean(meant);
     return line;
 }
 
