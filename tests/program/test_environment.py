@@ -36,9 +36,7 @@ class EnvironmentDefinitions(FillvarCase):
     def test_long_values_arrive_whole(self):
         # Linux passes at most 128 KiB - 1 for one NAME=VALUE on exec, Windows 32767 characters.
         largest = 32767 - len("LONG=") if ON_WINE else (1 << 17) - 1 - len("LONG=")
-        for size in sorted({(1 << 16) - 1, 1 << 16, largest}):
-            if size > largest:
-                continue
+        for size in sorted({size for size in ((1 << 16) - 1, 1 << 16, largest) if size <= largest}):
             with self.subTest(size=size):
                 value = "".join(chr(33 + i % 90) for i in range(size)).replace("$", "-").replace("{", "-").replace("}", "-")
                 self.assertEqual(self.generate("${env.long}|", "-Eenv", extra_env={"LONG": value}), crlf(value + "|"))

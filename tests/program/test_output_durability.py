@@ -9,8 +9,8 @@ import subprocess
 import sys
 import unittest
 
-from fillvar_case import EMULATED, GENERATION_ERROR, ON_WINE, PROGRAM, FillvarCase, Run, crlf
-from test_output_files import IS_ROOT
+from fillvar_case import EMULATED, GENERATION_ERROR, PROGRAM, Run, crlf
+from test_output_files import IS_ROOT, WineOutputCase
 from test_output_filesystems import WRITE_ERROR, FilesCase, MountedCase
 
 STRACE = shutil.which("strace")
@@ -264,15 +264,10 @@ class LateErrors(MountedCase):
 RELAYED = re.compile(r"^([0-9a-f]+):([0-9a-f]+):(Call|Ret)\s+KERNEL32\.(\w+)\((.*)\)(?: retval=([0-9a-f]+))? ret=[0-9a-f]+$")
 
 
-class FlushOrderOnWindows(FillvarCase):
+class FlushOrderOnWindows(WineOutputCase):
     """Under Wine: the calls of the Windows program as Wine's relay trace lists them."""
 
-    def setUp(self):
-        if not ON_WINE:
-            self.skipTest("the Windows program's calls")
-        super().setUp()
-        self.write("in.txt", "${p.k}\n")
-        self.write("db.txt", "k=new\n")
+    skip_reason = "the Windows program's calls"
 
     def relayed(self, output):
         """Runs the program with the relay trace on; gives its calls as (function, arguments, handle),

@@ -317,15 +317,21 @@ class OtherUsers(OutputCase):
         self.assertEqual(self.leftovers(self.path("shared")), [])
 
 
-class WindowsRules(FillvarCase):
-    """The same promises from the Windows build, where Wine shows them."""
+class WineOutputCase(FillvarCase):
+    """Under Wine only: in.txt fills ${p.k} from db.txt. The Windows output tests of other files start here too."""
+
+    skip_reason = "the Windows build's rules, run under Wine"
 
     def setUp(self):
         if not ON_WINE:
-            self.skipTest("the Windows build's rules, run under Wine")
+            self.skipTest(self.skip_reason)
         super().setUp()
         self.write("in.txt", "${p.k}\n")
         self.write("db.txt", "k=new\n")
+
+
+class WindowsRules(WineOutputCase):
+    """The same promises from the Windows build, where Wine shows them."""
 
     def test_file_with_two_names_keeps_both(self):
         self.write("out.txt", "old")
